@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/process_runner.h"
+
+namespace quillet {
+
+// The device command prefix: the adb path, then "-s" and the serial when one
+// is set (non-empty), then the sub-command and its arguments.
+std::vector<std::string> device_command(const std::string& adb_path,
+                                        const std::optional<std::string>& device_id,
+                                        const std::vector<std::string>& arguments);
+
+// What went wrong with a strict call, for the operation's failure line.
+// Empty when the call succeeded.
+std::string strict_failure(const ProcessResult& result);
+
+// Text with white space removed at both ends.
+std::string trim(const std::string& text);
+
+}  // namespace quillet

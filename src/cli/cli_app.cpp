@@ -1,0 +1,32 @@
+#include "cli/cli_app.h"
+
+#include <map>
+
+#include "cli/cli_context.h"
+#include "platform/print_sink.h"
+
+namespace quillet::cli {
+
+int usage_error(const std::string& message) {
+  print(message);
+  return 2;
+}
+
+int run_command(const CliOptions& options, const Runtime& runtime) {
+  std::map<std::string, CliCommand> table;
+  add_device_commands(table);
+  auto command = table.find(options.command);
+  if (command == table.end()) return usage_error("未知命令: " + options.command + "\n" + cli_usage());
+  CliContext context{options.adb_path, options.device_id, runtime};
+  return command->second(context, options.arguments);
+}
+
+int run_cli(const std::vector<std::string>& args) {
+  std::string error;
+  auto options = parse_cli_options(args, error);
+  if (!options) return usage_error(error + "\n" + cli_usage());
+  if (options->sim_scenario) return usage_error("此版本不支持 --sim");
+  return run_command(*options, Runtime::system());
+}
+
+}  // namespace quillet::cli

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/runtime.h"
+
+namespace quillet::cli {
+
+// What every command needs: the device it addresses and the runtime that
+// reaches it (real adb or the simulated device).
+struct CliContext {
+  std::string adb_path;
+  std::optional<std::string> device_id;
+  Runtime runtime;
+};
+
+using CliCommand = std::function<int(CliContext&, const std::vector<std::string>&)>;
+
+// Commands register themselves in groups, one table per file.
+void add_device_commands(std::map<std::string, CliCommand>& table);
+
+// Prints a usage error for a command and gives the exit status 2.
+int usage_error(const std::string& message);
+
+}  // namespace quillet::cli

@@ -1,0 +1,50 @@
+#include "cli/cli_options.h"
+
+namespace quillet::cli {
+
+std::optional<CliOptions> parse_cli_options(const std::vector<std::string>& args,
+                                            std::string& error) {
+  CliOptions options;
+  size_t i = 0;
+  for (; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg.rfind("--", 0) != 0 || arg == "--") break;
+    if (arg != "--adb" && arg != "--device" && arg != "--sim") {
+      error = "未知选项: " + arg;
+      return std::nullopt;
+    }
+    if (i + 1 >= args.size()) {
+      error = "选项 " + arg + " 缺少参数";
+      return std::nullopt;
+    }
+    const std::string& value = args[++i];
+    if (arg == "--adb") {
+      options.adb_path = value;
+    } else if (arg == "--device") {
+      options.device_id = value;
+    } else {
+      options.sim_scenario = value;
+    }
+  }
+  if (options.device_id && options.sim_scenario) {
+    error = "--device 与 --sim 不能同时使用";
+    return std::nullopt;
+  }
+  if (i < args.size() && args[i] == "--") ++i;
+  if (i >= args.size()) {
+    error = "缺少命令";
+    return std::nullopt;
+  }
+  options.command = args[i];
+  options.arguments.assign(args.begin() + static_cast<long>(i) + 1, args.end());
+  return options;
+}
+
+std::string cli_usage() {
+  return "用法: quillet-cli [--adb PATH] [--device SERIAL | --sim SCENARIO] COMMAND [ARGS...]\n"
+         "命令:\n"
+         "  devices                         列出已连接的设备\n"
+         "  screenshot [FILE]               截图并保存为PNG (默认 screenshot.png)\n";
+}
+
+}  // namespace quillet::cli

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <mutex>
+
+namespace quillet {
+
+// Every wait in the program goes through a Clock, so that tests can run long
+// waits in virtual time.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Seconds on a monotonic scale with an arbitrary origin.
+  virtual double monotonic() = 0;
+  // The local wall-clock time.
+  virtual std::chrono::system_clock::time_point now() = 0;
+  virtual void sleep(double seconds) = 0;
+};
+
+class SystemClock : public Clock {
+ public:
+  double monotonic() override;
+  std::chrono::system_clock::time_point now() override;
+  void sleep(double seconds) override;
+};
+
+// Test clock: sleeping advances time at once and runs, in time order, every
+// callback scheduled up to the new time. Safe to use from several threads;
+// callbacks run on the thread whose sleep reached them, without the lock held.
+class VirtualClock : public Clock {
+ public:
+  explicit VirtualClock(std::chrono::system_clock::time_point wall_origin =
+                            std::chrono::system_clock::time_point(std::chrono::hours(24 * 20000)));
+
+  double monotonic() override;
+  std::chrono::system_clock::time_point now() override;
+  void sleep(double seconds) override;
+
+  // Moves time forward like a sleep (used for simulated command latency).
+  void advance(double seconds) { sleep(seconds); }
+  // Runs `callback` once virtual time reaches `at` (monotonic seconds).
+  void call_at(double at, std::function<void()> callback);
+  void call_after(double delay, std::function<void()> callback);
+
+ private:
+  void run_due(double until);
+
+  std::mutex mutex_;
+  double now_ = 0.0;
+  std::chrono::system_clock::time_point wall_origin_;
+  std::multimap<double, std::function<void()>> scheduled_;
+};
+
+}  // namespace quillet

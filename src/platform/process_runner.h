@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quillet {
+
+// The outcome of one child process. `started` is false when the program could
+// not be run at all; `timed_out` is true when the call ran past its bound and
+// was killed. Output is kept as the raw bytes the child wrote.
+struct ProcessResult {
+  bool started = false;
+  bool timed_out = false;
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+  std::string error;  // why the call failed to start or was cut, empty otherwise
+
+  // True when the child ran to its end and exited with 0.
+  bool ok() const { return started && !timed_out && exit_code == 0; }
+  // True when the child ran to its end, whatever its exit code.
+  bool finished() const { return started && !timed_out; }
+};
+
+// Runs one argument vector as a child process: never through a shell, with
+// standard output and error captured, standard input closed, and no console
+// window on Windows. Every call is bounded by `timeout_seconds`.
+class ProcessRunner {
+ public:
+  virtual ~ProcessRunner() = default;
+  virtual ProcessResult run(const std::vector<std::string>& argv, double timeout_seconds) = 0;
+};
+
+// The runner that starts real processes (QProcess underneath).
+class SystemProcessRunner : public ProcessRunner {
+ public:
+  ProcessResult run(const std::vector<std::string>& argv, double timeout_seconds) override;
+};
+
+// Decodes a child's text output the way text-mode calls do: the system's
+// locale encoding (the ANSI code page on Windows) to UTF-8, CR LF to LF.
+std::string decode_process_text(const std::string& bytes);
+
+// The argument vector as one readable line, for messages.
+std::string join_command(const std::vector<std::string>& argv);
+
+}  // namespace quillet
