@@ -36,17 +36,18 @@ INSTANTIATE_TEST_SUITE_P(
         DeviceListCase{"header_then_states",
                        "List of devices attached\n127.0.0.1:5555\tdevice\nemulator-5556\toffline\n",
                        {"127.0.0.1:5555"}},
-        DeviceListCase{"crlf", "List of devices attached\r\nA\tdevice\r\nB\tdevice\r\n\r\n",
-                       {"A", "B"}},
-        DeviceListCase{"three_fields", "List of devices attached\nA\tdevice\textra\nB\tdevice\n",
-                       {"B"}},
+        DeviceListCase{
+            "crlf", "List of devices attached\r\nA\tdevice\r\nB\tdevice\r\n\r\n", {"A", "B"}},
+        DeviceListCase{
+            "three_fields", "List of devices attached\nA\tdevice\textra\nB\tdevice\n", {"B"}},
         DeviceListCase{"empty_list", "List of devices attached\n\n", {}},
         DeviceListCase{"server_notice",
                        "* daemon not running; starting now at tcp:5037\n* daemon started "
                        "successfully\nList of devices attached\nX\tdevice\n",
                        {"X"}},
         DeviceListCase{"unauthorized_and_blank_lines",
-                       "List of devices attached\n\nP\tunauthorized\n\nQ\tdevice\n", {"Q"}},
+                       "List of devices attached\n\nP\tunauthorized\n\nQ\tdevice\n",
+                       {"Q"}},
         DeviceListCase{"nothing", "", {}}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
@@ -67,10 +68,10 @@ TEST(ADBManagerTest, GetDevicesStartsServerOnceOnFailure) {
   EXPECT_EQ(f.manager.get_devices(), std::vector<std::string>{"S1"});
   EXPECT_EQ(f.runner->joined_calls(),
             (std::vector<std::string>{"adb devices", "adb start-server", "adb devices"}));
-  EXPECT_EQ(printed.lines(),
-            (std::vector<std::string>{"获取设备列表失败: 命令返回非零退出码 1: cannot connect to daemon",
-                                      "尝试启动ADB服务...", "ADB服务已启动，再次尝试获取设备列表...",
-                                      "重试后获取到 1 个设备"}));
+  EXPECT_EQ(printed.lines(), (std::vector<std::string>{
+                                 "获取设备列表失败: 命令返回非零退出码 1: cannot connect to daemon",
+                                 "尝试启动ADB服务...", "ADB服务已启动，再次尝试获取设备列表...",
+                                 "重试后获取到 1 个设备"}));
 }
 
 TEST(ADBManagerTest, GetDevicesGivesEmptyListWhenRetryFails) {
@@ -89,7 +90,8 @@ TEST(ADBManagerTest, TimedOutListingTakesFailurePathWithItsBound) {
   PrintCapture printed;
   EXPECT_TRUE(f.manager.get_devices().empty());
   EXPECT_EQ(printed.lines().front(), "获取设备列表失败: 命令超时，30 秒后已终止");
-  for (double bound : f.runner->timeouts) EXPECT_GT(bound, 0.0);
+  for (double bound : f.runner->timeouts)
+    EXPECT_GT(bound, 0.0);
 }
 
 TEST(ADBManagerTest, ValidateRejectsForeignVersionTextWithoutTouchingServer) {
@@ -106,8 +108,9 @@ TEST(ADBManagerTest, ValidateStartsServerOnceWhenDown) {
   f.runner->answer("adb devices", FakeRunner::exited(1));
   f.runner->answer("adb devices", FakeRunner::exited(0, "List of devices attached\n"));
   EXPECT_TRUE(f.manager.validate_adb_path());
-  EXPECT_EQ(f.runner->joined_calls(), (std::vector<std::string>{"adb version", "adb devices",
-                                                                "adb start-server", "adb devices"}));
+  EXPECT_EQ(
+      f.runner->joined_calls(),
+      (std::vector<std::string>{"adb version", "adb devices", "adb start-server", "adb devices"}));
 }
 
 TEST(ADBManagerTest, ValidateTable) {
@@ -147,14 +150,13 @@ TEST(ADBManagerTest, ConnectAndDisconnect) {
 
 TEST(ADBManagerTest, DevicePropertiesParsedFromGetprop) {
   Fixture f;
-  f.runner->answer("adb -s S shell getprop",
-                   FakeRunner::exited(0,
-                                      "[ro.product.model]: [Pixel]\r\n"
-                                      "[multi.line]: [first\r\n"
-                                      "second]\r\n"
-                                      "garbage line\r\n"
-                                      "[ro.product.model]: [Later]\r\n"
-                                      "[empty]: []\r\n"));
+  f.runner->answer("adb -s S shell getprop", FakeRunner::exited(0,
+                                                                "[ro.product.model]: [Pixel]\r\n"
+                                                                "[multi.line]: [first\r\n"
+                                                                "second]\r\n"
+                                                                "garbage line\r\n"
+                                                                "[ro.product.model]: [Later]\r\n"
+                                                                "[empty]: []\r\n"));
   auto properties = f.manager.get_device_info("S");
   EXPECT_EQ(properties.at("ro.product.model"), "Later");
   EXPECT_EQ(properties.at("empty"), "");

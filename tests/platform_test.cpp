@@ -77,15 +77,16 @@ TEST(StartupTraceTest, SwitchedByAnyNonEmptyValue) {
 TEST(CrashLogTest, TwoFailuresAppendTwoBlocksInFormat) {
   TempDir dir;
   const auto when = local_time(9, 5, 7, 0);
-  const std::string report = format_crash_report({"main", "run", "handler"}, "std::runtime_error",
-                                                 "boom");
-  EXPECT_EQ(report,
-            "Traceback (most recent call last):\n  main\n  run\n  handler\nstd::runtime_error: boom\n");
+  const std::string report =
+      format_crash_report({"main", "run", "handler"}, "std::runtime_error", "boom");
+  EXPECT_EQ(
+      report,
+      "Traceback (most recent call last):\n  main\n  run\n  handler\nstd::runtime_error: boom\n");
   append_crash_block(dir.path.string(), format_crash_block(when, report));
   append_crash_block(dir.path.string(), format_crash_block(when, report));
   const std::string rule(60, '=');
-  const std::string block = "\n" + rule + "\n[2026-12-15 09:05:07] 程序崩溃\n" + rule + "\n" +
-                            report + "\n";
+  const std::string block =
+      "\n" + rule + "\n[2026-12-15 09:05:07] 程序崩溃\n" + rule + "\n" + report + "\n";
   EXPECT_EQ(read_file(dir.path / "crash.log"), block + block);
   append_crash_block((dir.path / "missing").string(), block);  // swallowed
 }
@@ -128,7 +129,8 @@ TEST(VirtualClockTest, SleepAdvancesAndRunsDueCallbacksInOrder) {
 
 TEST(SystemProcessRunnerTest, CapturesBytesAndExitCode) {
   SystemProcessRunner runner;
-  auto result = runner.run({"/bin/sh", "-c", "printf 'a\\r\\nb\\000c'; printf err >&2; exit 3"}, 20);
+  auto result =
+      runner.run({"/bin/sh", "-c", "printf 'a\\r\\nb\\000c'; printf err >&2; exit 3"}, 20);
   EXPECT_TRUE(result.finished());
   EXPECT_EQ(result.exit_code, 3);
   EXPECT_EQ(result.out, std::string("a\r\nb\0c", 6));

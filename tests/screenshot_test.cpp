@@ -29,7 +29,8 @@ struct Fixture {
 std::string translate_line_ends(const std::string& bytes) {
   std::string out;
   for (char c : bytes) {
-    if (c == '\n') out += '\r';
+    if (c == '\n')
+      out += '\r';
     out += c;
   }
   return out;
@@ -40,7 +41,8 @@ std::string png_with_crlf_inside(cv::Mat& image) {
   for (unsigned seed = 1;; ++seed) {
     image = testing::noise_image(64, 48, 4, seed);
     std::string png = testing::encode_png(image);
-    if (png.find("\r\n", 8) != std::string::npos) return png;
+    if (png.find("\r\n", 8) != std::string::npos)
+      return png;
   }
 }
 
@@ -107,7 +109,8 @@ TEST(ScreenshotTest, FailuresGiveNothingWithOneLine) {
       {"nonzero", FakeRunner::exited(1, "", "error: device offline"),
        "捕获截图失败: 命令返回非零退出码 1: error: device offline"},
       {"damaged", FakeRunner::exited(0, truncated), "捕获截图失败: PNG解码失败"},
-      {"garbage", FakeRunner::exited(0, "not an image at all"), "捕获截图失败: 截图数据不是PNG图像"},
+      {"garbage", FakeRunner::exited(0, "not an image at all"),
+       "捕获截图失败: 截图数据不是PNG图像"},
       {"empty", FakeRunner::exited(0, ""), "捕获截图失败: 截图数据为空"},
       {"not_started", FakeRunner::not_started(),
        "捕获截图失败: 无法启动 adb: No such file or directory"},
@@ -128,9 +131,9 @@ TEST(ScreenshotTest, FailuresGiveNothingWithOneLine) {
 TEST(ScreenshotTest, EmptyPathFallsBackToAdbForMemoryButNotForFile) {
   auto runner = std::make_shared<FakeRunner>();
   runner->handler = [](const std::vector<std::string>& argv) {
-    return argv.front().empty() ? FakeRunner::not_started("没有可执行的程序")
-                                : FakeRunner::exited(0, testing::encode_png(
-                                                            testing::noise_image(4, 4, 3, 1)));
+    return argv.front().empty()
+               ? FakeRunner::not_started("没有可执行的程序")
+               : FakeRunner::exited(0, testing::encode_png(testing::noise_image(4, 4, 3, 1)));
   };
   Screenshot shot("", std::nullopt, {}, Runtime{runner, std::make_shared<SystemClock>()});
   PrintCapture printed;

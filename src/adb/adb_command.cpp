@@ -15,10 +15,13 @@ std::vector<std::string> device_command(const std::string& adb_path,
 }
 
 std::string strict_failure(const ProcessResult& result) {
-  if (!result.started || result.timed_out) return result.error;
-  if (result.exit_code == 0) return {};
+  if (!result.started || result.timed_out)
+    return result.error;
+  if (result.exit_code == 0)
+    return {};
   std::string detail = trim(decode_process_text(result.err));
-  if (detail.empty()) detail = trim(decode_process_text(result.out));
+  if (detail.empty())
+    detail = trim(decode_process_text(result.out));
   std::string line = "命令返回非零退出码 " + std::to_string(result.exit_code);
   return detail.empty() ? line : line + ": " + detail;
 }
@@ -26,7 +29,8 @@ std::string strict_failure(const ProcessResult& result) {
 std::string trim(const std::string& text) {
   const char* blanks = " \t\r\n\v\f";
   auto first = text.find_first_not_of(blanks);
-  if (first == std::string::npos) return {};
+  if (first == std::string::npos)
+    return {};
   auto last = text.find_last_not_of(blanks);
   return text.substr(first, last - first + 1);
 }

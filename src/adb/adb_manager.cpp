@@ -15,8 +15,10 @@ std::vector<std::string> split(const std::string& text, char separator) {
   std::vector<std::string> parts;
   std::string part;
   std::istringstream stream(text);
-  while (std::getline(stream, part, separator)) parts.push_back(part);
-  if (!text.empty() && text.back() == separator) parts.emplace_back();
+  while (std::getline(stream, part, separator))
+    parts.push_back(part);
+  if (!text.empty() && text.back() == separator)
+    parts.emplace_back();
   return parts;
 }
 
@@ -31,23 +33,29 @@ ProcessResult ADBManager::run(const std::vector<std::string>& arguments, double 
   return runtime_.runner->run(argv, timeout);
 }
 
-bool ADBManager::check_adb_server_status() { return run({"devices"}, kAdbQueryTimeout).ok(); }
+bool ADBManager::check_adb_server_status() {
+  return run({"devices"}, kAdbQueryTimeout).ok();
+}
 
 bool ADBManager::validate_adb_path() {
   ProcessResult version = run({"version"}, kAdbQueryTimeout);
-  if (!version.ok()) return false;
+  if (!version.ok())
+    return false;
   if (decode_process_text(version.out).find("Android Debug Bridge") == std::string::npos) {
     return false;
   }
-  if (check_adb_server_status()) return true;
-  if (!run({"start-server"}, kAdbServerStartTimeout).started) return false;
+  if (check_adb_server_status())
+    return true;
+  if (!run({"start-server"}, kAdbServerStartTimeout).started)
+    return false;
   return check_adb_server_status();
 }
 
 std::vector<std::string> ADBManager::get_devices() {
   ProcessResult first = run({"devices"}, kAdbQueryTimeout);
   std::string failure = strict_failure(first);
-  if (failure.empty()) return parse_device_list(decode_process_text(first.out));
+  if (failure.empty())
+    return parse_device_list(decode_process_text(first.out));
 
   print("获取设备列表失败: " + failure);
   print("尝试启动ADB服务...");
@@ -95,7 +103,8 @@ std::map<std::string, std::string> ADBManager::get_device_info(const std::string
 
 bool ADBManager::is_device_connected(const std::string& device_id) {
   for (const auto& serial : get_devices()) {
-    if (serial == device_id) return true;
+    if (serial == device_id)
+      return true;
   }
   return false;
 }
@@ -105,10 +114,13 @@ std::vector<std::string> parse_device_list(const std::string& text) {
   auto lines = split(trim(text), '\n');
   for (size_t i = 1; i < lines.size(); ++i) {
     std::string line = lines[i];
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    if (line.empty())
+      continue;
     auto fields = split(line, '\t');
-    if (fields.size() == 2 && fields[1] == "device") serials.push_back(fields[0]);
+    if (fields.size() == 2 && fields[1] == "device")
+      serials.push_back(fields[0]);
   }
   return serials;
 }

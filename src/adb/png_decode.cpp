@@ -17,11 +17,13 @@ bool starts_with(const std::string& text, const std::string& prefix) {
 }  // namespace
 
 std::string undo_line_end_translation(std::string bytes) {
-  if (!starts_with(bytes, kTranslatedSignature)) return bytes;
+  if (!starts_with(bytes, kTranslatedSignature))
+    return bytes;
   std::string restored;
   restored.reserve(bytes.size());
   for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+      continue;
     restored.push_back(bytes[i]);
   }
   return restored;
@@ -50,7 +52,8 @@ std::optional<CapturedImage> decode_capture(const std::string& bytes, std::strin
     error = "PNG解码失败";
     return std::nullopt;
   }
-  if (decoded.depth() != CV_8U) decoded.convertTo(decoded, CV_8U, 1.0 / 257.0);
+  if (decoded.depth() != CV_8U)
+    decoded.convertTo(decoded, CV_8U, 1.0 / 257.0);
   CapturedImage image;
   switch (decoded.channels()) {
     case 4:

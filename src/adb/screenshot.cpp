@@ -28,13 +28,15 @@ Screenshot::Screenshot(std::string path, std::optional<std::string> device,
       runtime_(std::move(runtime)) {}
 
 std::optional<CapturedImage> Screenshot::capture_to_memory() {
-  if (adb_path != "adb" && !is_existing_file(adb_path)) adb_path = "adb";
+  if (adb_path != "adb" && !is_existing_file(adb_path))
+    adb_path = "adb";
   ProcessResult result = runtime_.runner->run(
       device_command(adb_path, device_id, {"shell", "screencap", "-p"}), kAdbCaptureTimeout);
   std::string error = strict_failure(result);
   if (error.empty()) {
     auto image = decode_capture(undo_line_end_translation(std::move(result.out)), error);
-    if (image) return image;
+    if (image)
+      return image;
   }
   print("捕获截图失败: " + error);
   return std::nullopt;
@@ -47,7 +49,8 @@ std::optional<std::string> Screenshot::capture(const std::optional<std::string>&
   std::string error = strict_failure(run({"shell", "screencap", "-p", kDeviceScratchFile}));
   if (error.empty()) {
     std::vector<std::string> pull{"pull", kDeviceScratchFile};
-    if (output_path) pull.push_back(*output_path);
+    if (output_path)
+      pull.push_back(*output_path);
     error = strict_failure(run(pull));
     // The scratch file goes whether or not the pull brought anything home.
     run({"shell", "rm", kDeviceScratchFile});

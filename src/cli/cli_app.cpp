@@ -15,8 +15,11 @@ int usage_error(const std::string& message) {
 int run_command(const CliOptions& options, const Runtime& runtime) {
   std::map<std::string, CliCommand> table;
   add_device_commands(table);
+  add_input_commands(table);
+  add_match_command(table);
   auto command = table.find(options.command);
-  if (command == table.end()) return usage_error("未知命令: " + options.command + "\n" + cli_usage());
+  if (command == table.end())
+    return usage_error("未知命令: " + options.command + "\n" + cli_usage());
   CliContext context{options.adb_path, options.device_id, runtime};
   return command->second(context, options.arguments);
 }
@@ -24,8 +27,10 @@ int run_command(const CliOptions& options, const Runtime& runtime) {
 int run_cli(const std::vector<std::string>& args) {
   std::string error;
   auto options = parse_cli_options(args, error);
-  if (!options) return usage_error(error + "\n" + cli_usage());
-  if (options->sim_scenario) return usage_error("此版本不支持 --sim");
+  if (!options)
+    return usage_error(error + "\n" + cli_usage());
+  if (options->sim_scenario)
+    return usage_error("此版本不支持 --sim");
   return run_command(*options, Runtime::system());
 }
 

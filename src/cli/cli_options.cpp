@@ -8,7 +8,8 @@ std::optional<CliOptions> parse_cli_options(const std::vector<std::string>& args
   size_t i = 0;
   for (; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg.rfind("--", 0) != 0 || arg == "--") break;
+    if (arg.rfind("--", 0) != 0 || arg == "--")
+      break;
     if (arg != "--adb" && arg != "--device" && arg != "--sim") {
       error = "未知选项: " + arg;
       return std::nullopt;
@@ -30,7 +31,8 @@ std::optional<CliOptions> parse_cli_options(const std::vector<std::string>& args
     error = "--device 与 --sim 不能同时使用";
     return std::nullopt;
   }
-  if (i < args.size() && args[i] == "--") ++i;
+  if (i < args.size() && args[i] == "--")
+    ++i;
   if (i >= args.size()) {
     error = "缺少命令";
     return std::nullopt;
@@ -44,7 +46,12 @@ std::string cli_usage() {
   return "用法: quillet-cli [--adb PATH] [--device SERIAL | --sim SCENARIO] COMMAND [ARGS...]\n"
          "命令:\n"
          "  devices                         列出已连接的设备\n"
-         "  screenshot [FILE]               截图并保存为PNG (默认 screenshot.png)\n";
+         "  screenshot [FILE]               截图并保存为PNG (默认 screenshot.png)\n"
+         "  tap X Y                         点击\n"
+         "  swipe X1 Y1 X2 Y2 [MS]          滑动 (默认 500 毫秒)\n"
+         "  key CODE                        按键\n"
+         "  text TEXT                       输入文本\n"
+         "  match DIR NAME [THRESHOLD] [--all] [--image FILE]  模板匹配\n";
 }
 
 }  // namespace quillet::cli

@@ -11,18 +11,22 @@ namespace quillet::cli {
 namespace {
 
 int devices(CliContext& context, const std::vector<std::string>& args) {
-  if (!args.empty()) return usage_error("devices 不接受参数");
+  if (!args.empty())
+    return usage_error("devices 不接受参数");
   ADBManager manager(context.adb_path, context.runtime);
-  for (const auto& serial : manager.get_devices()) print(serial);
+  for (const auto& serial : manager.get_devices())
+    print(serial);
   return 0;
 }
 
 int screenshot(CliContext& context, const std::vector<std::string>& args) {
-  if (args.size() > 1) return usage_error("用法: screenshot [FILE]");
+  if (args.size() > 1)
+    return usage_error("用法: screenshot [FILE]");
   const std::string file = args.empty() ? "screenshot.png" : args.front();
   Screenshot capture(context.adb_path, context.device_id, {}, context.runtime);
   auto image = capture.capture_to_memory();
-  if (!image) return 1;
+  if (!image)
+    return 1;
   cv::Mat bgr;
   cv::cvtColor(image->pixels, bgr, image->has_alpha() ? cv::COLOR_RGBA2BGRA : cv::COLOR_RGB2BGR);
   bool written = false;

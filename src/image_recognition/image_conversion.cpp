@@ -5,7 +5,8 @@
 namespace quillet {
 
 std::optional<cv::Mat> pil_to_cv2(const std::optional<CapturedImage>& image) {
-  if (!image || image->pixels.empty()) return std::nullopt;
+  if (!image || image->pixels.empty())
+    return std::nullopt;
   cv::Mat frame;
   const cv::Mat& pixels = image->pixels;
   if (pixels.channels() == 4) {
@@ -19,7 +20,8 @@ std::optional<cv::Mat> pil_to_cv2(const std::optional<CapturedImage>& image) {
 }
 
 std::optional<CapturedImage> cv2_to_pil(const std::optional<cv::Mat>& frame) {
-  if (!frame || frame->empty()) return std::nullopt;
+  if (!frame || frame->empty())
+    return std::nullopt;
   CapturedImage image;
   cv::cvtColor(*frame, image.pixels, cv::COLOR_BGR2RGB);
   return image;

@@ -9,10 +9,13 @@ double SystemClock::monotonic() {
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-std::chrono::system_clock::time_point SystemClock::now() { return std::chrono::system_clock::now(); }
+std::chrono::system_clock::time_point SystemClock::now() {
+  return std::chrono::system_clock::now();
+}
 
 void SystemClock::sleep(double seconds) {
-  if (seconds <= 0) return;
+  if (seconds <= 0)
+    return;
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
@@ -56,10 +59,12 @@ void VirtualClock::run_due(double until) {
       std::lock_guard<std::mutex> lock(mutex_);
       auto first = scheduled_.begin();
       if (first == scheduled_.end() || first->first > until) {
-        if (until > now_) now_ = until;
+        if (until > now_)
+          now_ = until;
         return;
       }
-      if (first->first > now_) now_ = first->first;
+      if (first->first > now_)
+        now_ = first->first;
       callback = std::move(first->second);
       scheduled_.erase(first);
     }

@@ -40,7 +40,8 @@ ProcessResult SystemProcessRunner::run(const std::vector<std::string>& argv,
     return result;
   }
   QStringList arguments;
-  for (size_t i = 1; i < argv.size(); ++i) arguments << QString::fromStdString(argv[i]);
+  for (size_t i = 1; i < argv.size(); ++i)
+    arguments << QString::fromStdString(argv[i]);
 
   QProcess process;
   hide_console(process);
@@ -61,7 +62,8 @@ ProcessResult SystemProcessRunner::run(const std::vector<std::string>& argv,
     result.timed_out = true;
     result.out = process.readAllStandardOutput().toStdString();
     result.err = process.readAllStandardError().toStdString();
-    result.error = "命令超时，" + format_seconds(timeout_seconds) + " 秒后已终止: " + join_command(argv);
+    result.error =
+        "命令超时，" + format_seconds(timeout_seconds) + " 秒后已终止: " + join_command(argv);
     return result;
   }
   result.out = process.readAllStandardOutput().toStdString();
@@ -84,7 +86,8 @@ std::string decode_process_text(const std::string& bytes) {
 std::string join_command(const std::vector<std::string>& argv) {
   std::string line;
   for (const auto& arg : argv) {
-    if (!line.empty()) line += ' ';
+    if (!line.empty())
+      line += ' ';
     line += arg;
   }
   return line;

@@ -21,11 +21,13 @@ std::string demangle_frame(const char* symbol) {
   std::string text(symbol);
   auto open = text.find('(');
   auto plus = text.find('+', open == std::string::npos ? 0 : open);
-  if (open == std::string::npos || plus == std::string::npos || plus <= open + 1) return text;
+  if (open == std::string::npos || plus == std::string::npos || plus <= open + 1)
+    return text;
   std::string mangled = text.substr(open + 1, plus - open - 1);
   int status = 0;
   char* readable = abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status);
-  if (status != 0 || readable == nullptr) return text;
+  if (status != 0 || readable == nullptr)
+    return text;
   std::string result = text.substr(0, open + 1) + readable + text.substr(plus);
   std::free(readable);
   return result;
@@ -40,7 +42,8 @@ std::string demangle(const char* name) {
 #else
   int status = 0;
   char* readable = abi::__cxa_demangle(name, nullptr, nullptr, &status);
-  if (status != 0 || readable == nullptr) return name;
+  if (status != 0 || readable == nullptr)
+    return name;
   std::string result(readable);
   std::free(readable);
   return result;

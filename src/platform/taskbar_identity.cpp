@@ -1,8 +1,8 @@
 #include "platform/taskbar_identity.h"
 
 #ifdef _WIN32
-#include <windows.h>
 #include <shobjidl.h>
+#include <windows.h>
 #include <QString>
 #endif
 
@@ -14,7 +14,9 @@ bool set_taskbar_identity(const std::string& app_id) {
   return SUCCEEDED(SetCurrentProcessExplicitAppUserModelID(wide.c_str()));
 }
 #else
-bool set_taskbar_identity(const std::string&) { return false; }
+bool set_taskbar_identity(const std::string&) {
+  return false;
+}
 #endif
 
 }  // namespace quillet

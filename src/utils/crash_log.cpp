@@ -26,7 +26,8 @@ void report_and_write_stderr(const std::string& type, const std::string& message
 [[noreturn]] void on_terminate() {
   std::string type = "std::terminate";
   std::string message = "terminate called without an active exception";
-  if (auto failure = std::current_exception()) describe_exception(failure, type, message);
+  if (auto failure = std::current_exception())
+    describe_exception(failure, type, message);
   report_and_write_stderr(type, message, current_stack(1));
   std::signal(SIGABRT, SIG_DFL);
   std::abort();
@@ -51,8 +52,8 @@ const char* signal_name(int signal_number) {
 // best effort before the default action ends it.
 void on_fatal_signal(int signal_number) {
   std::signal(signal_number, SIG_DFL);
-  report_and_write_stderr(signal_name(signal_number), "fatal signal " + std::to_string(signal_number),
-                          current_stack(1));
+  report_and_write_stderr(signal_name(signal_number),
+                          "fatal signal " + std::to_string(signal_number), current_stack(1));
   std::raise(signal_number);
 }
 
@@ -61,7 +62,8 @@ void on_fatal_signal(int signal_number) {
 std::string format_crash_report(const std::vector<std::string>& frames, const std::string& type,
                                 const std::string& message) {
   std::string report = "Traceback (most recent call last):\n";
-  for (const auto& frame : frames) report += "  " + frame + "\n";
+  for (const auto& frame : frames)
+    report += "  " + frame + "\n";
   report += type + ": " + message + "\n";
   return report;
 }
@@ -116,7 +118,8 @@ void report_uncaught_exception(std::exception_ptr failure) {
 
 void install_crash_handler() {
   std::set_terminate(on_terminate);
-  for (int signal_number : {SIGSEGV, SIGFPE, SIGILL}) std::signal(signal_number, on_fatal_signal);
+  for (int signal_number : {SIGSEGV, SIGFPE, SIGILL})
+    std::signal(signal_number, on_fatal_signal);
 }
 
 }  // namespace quillet

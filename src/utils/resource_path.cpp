@@ -18,7 +18,8 @@ namespace {
 const std::string& install_root() {
   static const std::string root = [] {
     const std::string exe = executable_path();
-    if (exe.empty()) return std::string();
+    if (exe.empty())
+      return std::string();
     fs::path dir = fs::u8path(exe).parent_path();
     std::error_code error;
     return fs::is_directory(dir / "assets", error) ? dir.u8string() : std::string();
@@ -26,7 +27,9 @@ const std::string& install_root() {
   return root;
 }
 
-std::string source_root() { return fs::u8path(QUILLET_SOURCE_DIR).lexically_normal().u8string(); }
+std::string source_root() {
+  return fs::u8path(QUILLET_SOURCE_DIR).lexically_normal().u8string();
+}
 
 }  // namespace
 
@@ -35,11 +38,14 @@ std::string resource_root() {
   return installed.empty() ? source_root() : installed;
 }
 
-std::string application_dir() { return resource_root(); }
+std::string application_dir() {
+  return resource_root();
+}
 
 std::string get_resource_path(const std::string& relative_path) {
   fs::path relative = fs::u8path(relative_path);
-  if (relative.is_absolute()) return relative.u8string();
+  if (relative.is_absolute())
+    return relative.u8string();
   return (fs::u8path(resource_root()) / relative).lexically_normal().u8string();
 }
 

@@ -20,7 +20,8 @@ std::string format_trace_line(std::chrono::system_clock::time_point when,
 }
 
 void append_trace_line(const std::string& directory, const std::string& message) {
-  if (!startup_trace_enabled()) return;
+  if (!startup_trace_enabled())
+    return;
   try {
     std::ofstream file(std::filesystem::u8path(directory) / "startup_debug.log",
                        std::ios::binary | std::ios::app);
@@ -30,6 +31,8 @@ void append_trace_line(const std::string& directory, const std::string& message)
   }
 }
 
-void _dbg(const std::string& message) { append_trace_line(application_dir(), message); }
+void _dbg(const std::string& message) {
+  append_trace_line(application_dir(), message);
+}
 
 }  // namespace quillet

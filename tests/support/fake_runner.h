@@ -19,9 +19,11 @@ class FakeRunner : public ProcessRunner {
     std::lock_guard<std::mutex> lock(mutex_);
     calls.push_back(argv);
     timeouts.push_back(timeout_seconds);
-    if (handler) return handler(argv);
+    if (handler)
+      return handler(argv);
     auto answer = answers.find(join_command(argv));
-    if (answer == answers.end()) return fallback;
+    if (answer == answers.end())
+      return fallback;
     if (answer->second.size() > 1) {
       ProcessResult first = answer->second.front();
       answer->second.erase(answer->second.begin());
@@ -38,7 +40,8 @@ class FakeRunner : public ProcessRunner {
 
   std::vector<std::string> joined_calls() const {
     std::vector<std::string> lines;
-    for (const auto& call : calls) lines.push_back(join_command(call));
+    for (const auto& call : calls)
+      lines.push_back(join_command(call));
     return lines;
   }
 

@@ -33,9 +33,8 @@ class PrintCapture {
   // Number of lines that begin with `prefix`.
   size_t count_prefix(const std::string& prefix) {
     auto all = lines();
-    return static_cast<size_t>(std::count_if(all.begin(), all.end(), [&](const std::string& l) {
-      return l.rfind(prefix, 0) == 0;
-    }));
+    return static_cast<size_t>(std::count_if(
+        all.begin(), all.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
   }
   void clear() {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "image_recognition/match_result.h"
+
+namespace quillet {
+
+// Raised when a template does not fit inside the searched image; callers that
+// search fixed crops rely on it ending their run.
+class TemplateTooLarge : public std::invalid_argument {
+ public:
+  using std::invalid_argument::invalid_argument;
+};
+
+// Finds PNG templates of one template directory in frames, by normalised
+// cross-correlation on grey values.
+class ImageRecognizer {
+ public:
+  explicit ImageRecognizer(const std::string& template_dir = "assets/templates");
+
+  // The template as a 3-channel BGR frame, or nothing ("加载模板失败: ..." printed).
+  std::optional<cv::Mat> load_template(const std::string& template_name) const;
+
+  std::optional<MatchResult> match_template(const std::optional<cv::Mat>& image,
+                                            const std::optional<cv::Mat>& templ,
+                                            double threshold = 0.8) const;
+
+  std::optional<MatchResult> recognize(const std::optional<cv::Mat>& image,
+                                       const std::string& template_name,
+                                       double threshold = 0.8) const;
+
+  // Every position at or above the threshold, best first (stable), without
+  // suppression of neighbours.
+  std::vector<MatchResult> recognize_all(const std::optional<cv::Mat>& image,
+                                         const std::string& template_name,
+                                         double threshold = 0.8) const;
+
+  const std::string& template_dir() const { return template_dir_; }
+
+ private:
+  std::string template_dir_;
+};
+
+// The TM_CCOEFF_NORMED score map of a template over a frame (both BGR).
+cv::Mat score_map(const cv::Mat& image, const cv::Mat& templ);
+
+}  // namespace quillet

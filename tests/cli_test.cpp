@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "cli/cli_app.h"
+#include "support/fake_runner.h"
+#include "support/png_fixtures.h"
+#include "support/print_capture.h"
+
+namespace quillet {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FakeRunner;
+using testing::PrintCapture;
+using Lines = std::vector<std::string>;
+
+struct Cli {
+  std::shared_ptr<FakeRunner> runner = std::make_shared<FakeRunner>();
+  Runtime runtime{runner, std::make_shared<VirtualClock>()};
+
+  int run(const Lines& args) {
+    std::string error;
+    auto options = cli::parse_cli_options(args, error);
+    if (!options)
+      return -100;
+    return cli::run_command(*options, runtime);
+  }
+};
+
+TEST(CliTest, OptionsAndErrors) {
+  std::string error;
+  auto options =
+      cli::parse_cli_options({"--adb", "/x/adb", "--device", "D", "tap", "1", "2"}, error);
+  ASSERT_TRUE(options);
+  EXPECT_EQ(options->adb_path, "/x/adb");
+  EXPECT_EQ(options->device_id, std::string("D"));
+  EXPECT_EQ(options->command, "tap");
+  EXPECT_EQ(options->arguments, (Lines{"1", "2"}));
+  for (const Lines& bad : {Lines{}, Lines{"--adb"}, Lines{"--bogus", "x", "devices"},
+                           Lines{"--device", "a", "--sim", "b", "devices"}}) {
+    EXPECT_FALSE(cli::parse_cli_options(bad, error));
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+TEST(CliTest, DevicesPrintsSerialsAndExitsZeroEvenWhenEmpty) {
+  Cli cli;
+  cli.runner->answer("adb devices",
+                     FakeRunner::exited(0, "List of devices attached\nA\tdevice\nB\tdevice\n"));
+  PrintCapture printed;
+  EXPECT_EQ(cli.run({"devices"}), 0);
+  EXPECT_EQ(printed.lines(), (Lines{"A", "B"}));
+  Cli empty;
+  empty.runner->fallback = FakeRunner::exited(0, "List of devices attached\n\n");
+  EXPECT_EQ(empty.run({"devices"}), 0);
+}
+
+TEST(CliTest, InputCommandsPassArgumentsThrough) {
+  struct Case {
+    Lines args;
+    std::string command;
+  };
+  std::vector<Case> cases = {
+      {{"tap", "640", "360.5"}, "adb -s D shell input tap 640 360.5"},
+      {{"swipe", "1", "2", "3", "4"}, "adb -s D shell input swipe 1 2 3 4 500"},
+      {{"swipe", "1", "2", "3", "4", "900"}, "adb -s D shell input swipe 1 2 3 4 900"},
+      {{"key", "66"}, "adb -s D shell input keyevent 66"},
+  };
+  for (const auto& c : cases) {
+    Cli cli;
+    Lines args{"--device", "D"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(cli.run(args), 0);
+    EXPECT_EQ(cli.runner->joined_calls(), Lines{c.command});
+  }
+  Cli bad;
+  PrintCapture printed;
+  EXPECT_EQ(bad.run({"tap", "1", "x"}), 2);
+  EXPECT_EQ(bad.run({"swipe", "1"}), 2);
+  EXPECT_TRUE(bad.runner->calls.empty());
+  Cli failing;
+  failing.runner->fallback = FakeRunner::exited(1);
+  EXPECT_EQ(failing.run({"tap", "1", "2"}), 1);
+}
+
+TEST(CliTest, ScreenshotWritesPngOrNothing) {
+  const fs::path file = fs::temp_directory_path() / "quillet-cli-shot.png";
+  fs::remove(file);
+  Cli cli;
+  cv::Mat bgra = testing::noise_image(20, 10, 4, 3);
+  cli.runner->fallback = FakeRunner::exited(0, testing::encode_png(bgra));
+  PrintCapture printed;
+  EXPECT_EQ(cli.run({"screenshot", file.string()}), 0);
+  cv::Mat written = cv::imread(file.string(), cv::IMREAD_UNCHANGED);
+  EXPECT_EQ(cv::norm(written, bgra, cv::NORM_INF), 0);
+  fs::remove(file);
+
+  Cli failing;
+  failing.runner->fallback = FakeRunner::exited(1, "", "no devices/emulators found");
+  EXPECT_EQ(failing.run({"screenshot", file.string()}), 1);
+  EXPECT_FALSE(fs::exists(file));
+}
+
+TEST(CliTest, MatchPrintsOneJsonLine) {
+  const fs::path dir = fs::temp_directory_path() / "quillet-cli-match";
+  fs::create_directories(dir);
+  cv::Mat frame = testing::noise_image(200, 100, 3, 4);
+  cv::GaussianBlur(frame, frame, cv::Size(0, 0), 2);
+  cv::imwrite((dir / "t.png").string(), frame(cv::Rect(50, 40, 21, 11)).clone());
+  cv::imwrite((dir / "frame.png").string(), frame);
+
+  Cli cli;
+  PrintCapture printed;
+  EXPECT_EQ(
+      cli.run({"match", dir.string(), "t.png", "0.9", "--image", (dir / "frame.png").string()}), 0);
+  ASSERT_EQ(printed.lines().size(), 1u);
+  const std::string line = printed.lines()[0];
+  EXPECT_EQ(line.rfind("{\"found\": true, \"center\": [60, 45], \"top_left\": [50, 40], "
+                       "\"bottom_right\": [71, 51], \"confidence\": ",
+                       0),
+            0u)
+      << line;
+
+  printed.clear();
+  EXPECT_EQ(
+      cli.run({"match", dir.string(), "missing.png", "--image", (dir / "frame.png").string()}), 0);
+  EXPECT_EQ(printed.lines().back(), "{\"found\": false}");
+  EXPECT_EQ(printed.count_prefix("加载模板失败: "), 1u);
+
+  printed.clear();
+  EXPECT_EQ(cli.run({"match", dir.string(), "t.png", "0.95", "--all", "--image",
+                     (dir / "frame.png").string()}),
+            0);
+  EXPECT_EQ(printed.lines().back().rfind("[{\"found\": true, \"center\": [60, 45]", 0), 0u);
+
+  // Without --image the frame comes from a capture of the device.
+  Cli device;
+  cv::Mat bgra;
+  cv::cvtColor(frame, bgra, cv::COLOR_BGR2BGRA);
+  device.runner->fallback = FakeRunner::exited(0, testing::encode_png(bgra));
+  printed.clear();
+  EXPECT_EQ(device.run({"match", dir.string(), "t.png"}), 0);
+  EXPECT_EQ(device.runner->joined_calls(), Lines{"adb shell screencap -p"});
+  EXPECT_EQ(printed.lines().back().rfind("{\"found\": true, \"center\": [60, 45]", 0), 0u);
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace quillet
