@@ -6,9 +6,11 @@
 #include <opencv2/imgproc.hpp>
 
 #include "cli/cli_app.h"
+#include "sim_session.h"
 #include "support/fake_runner.h"
 #include "support/png_fixtures.h"
 #include "support/print_capture.h"
+#include "utils/resource_path.h"
 
 namespace quillet {
 namespace {
@@ -147,6 +149,30 @@ TEST(CliTest, MatchPrintsOneJsonLine) {
   EXPECT_EQ(device.runner->joined_calls(), Lines{"adb shell screencap -p"});
   EXPECT_EQ(printed.lines().back().rfind("{\"found\": true, \"center\": [60, 45]", 0), 0u);
   fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace quillet
+
+namespace quillet {
+namespace {
+
+TEST(CliSimTest, ScreenshotOfTheDemoWritesItsFirstScreen) {
+  const std::string demo = get_resource_path("sim/scenarios/demo.json");
+  const fs::path file = fs::temp_directory_path() / "quillet-cli-demo.png";
+  fs::remove(file);
+  testing::PrintCapture printed;
+  EXPECT_EQ(cli::run_cli({"--sim", demo, "screenshot", file.string()}), 0);
+  cv::Mat written = cv::imread(file.string(), cv::IMREAD_COLOR);
+  auto session = sim::make_sim_session_from_file(demo);
+  EXPECT_EQ(cv::norm(written, session.device->screen(), cv::NORM_INF), 0);
+  fs::remove(file);
+
+  printed.clear();
+  EXPECT_EQ(cli::run_cli({"--sim", demo, "devices"}), 0);
+  EXPECT_EQ(printed.lines(), std::vector<std::string>{"emulator-5554"});
+  EXPECT_EQ(cli::run_cli({"--sim", "/no/such/scenario.json", "devices"}), 2);
+  EXPECT_EQ(printed.count_prefix("无法加载模拟场景: "), 1u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "cli/cli_context.h"
 #include "platform/print_sink.h"
+#include "sim_session.h"
 
 namespace quillet::cli {
 
@@ -29,9 +30,14 @@ int run_cli(const std::vector<std::string>& args) {
   auto options = parse_cli_options(args, error);
   if (!options)
     return usage_error(error + "\n" + cli_usage());
-  if (options->sim_scenario)
-    return usage_error("此版本不支持 --sim");
-  return run_command(*options, Runtime::system());
+  if (!options->sim_scenario)
+    return run_command(*options, Runtime::system());
+  try {
+    auto session = sim::make_sim_session_from_file(*options->sim_scenario);
+    return run_command(*options, session.runtime);
+  } catch (const std::runtime_error& failure) {
+    return usage_error(std::string("无法加载模拟场景: ") + failure.what());
+  }
 }
 
 }  // namespace quillet::cli

@@ -44,6 +44,7 @@ std::optional<CliOptions> parse_cli_options(const std::vector<std::string>& args
 
 std::string cli_usage() {
   return "用法: quillet-cli [--adb PATH] [--device SERIAL | --sim SCENARIO] COMMAND [ARGS...]\n"
+         "  --sim SCENARIO 在模拟设备上运行 (虚拟时间)\n"
          "命令:\n"
          "  devices                         列出已连接的设备\n"
          "  screenshot [FILE]               截图并保存为PNG (默认 screenshot.png)\n"

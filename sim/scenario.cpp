@@ -1,0 +1,194 @@
+#include "scenario.h"
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+namespace quillet::sim {
+
+namespace {
+
+using nlohmann::json;
+
+// A member that may be missing, as an empty array or object.
+const json& member(const json& value, const char* key, bool object = false) {
+  static const json empty_array = json::array();
+  static const json empty_object = json::object();
+  auto found = value.find(key);
+  if (found != value.end())
+    return *found;
+  return object ? empty_object : empty_array;
+}
+
+Rect read_rect(const json& value) {
+  if (!value.is_array() || value.size() != 4)
+    throw std::runtime_error("rect must be [x, y, w, h]");
+  return {value[0].get<int>(), value[1].get<int>(), value[2].get<int>(), value[3].get<int>()};
+}
+
+// Colours are written as [r, g, b] in the files; OpenCV wants BGR.
+cv::Scalar read_colour(const json& value) {
+  if (!value.is_array() || value.size() != 3)
+    throw std::runtime_error("colour must be [r, g, b]");
+  return {value[2].get<double>(), value[1].get<double>(), value[0].get<double>()};
+}
+
+Scene read_scene(const std::string& name, const json& value) {
+  Scene scene;
+  scene.name = name;
+  if (value.contains("background")) {
+    const json& bg = value["background"];
+    scene.background_seed = bg.value("seed", 1u);
+    if (bg.contains("tone"))
+      scene.tone = read_colour(bg["tone"]);
+  }
+  for (const json& s : member(value, "sprites")) {
+    Sprite sprite;
+    sprite.templ = s.at("template").get<std::string>();
+    sprite.x = s.at("x").get<int>();
+    sprite.y = s.at("y").get<int>();
+    if (s.contains("tap"))
+      sprite.on_tap = s["tap"].get<std::string>();
+    scene.sprites.push_back(sprite);
+  }
+  for (const json& f : member(value, "fills")) {
+    Fill fill;
+    fill.kind =
+        f.value("shape", std::string("rect")) == "circle" ? Fill::Kind::kCircle : Fill::Kind::kRect;
+    fill.rect = read_rect(f.at("rect"));
+    fill.colour = read_colour(f.at("colour"));
+    scene.fills.push_back(fill);
+  }
+  for (const json& t : member(value, "taps")) {
+    scene.taps.push_back({read_rect(t.at("rect")), t.at("goto").get<std::string>()});
+  }
+  for (const auto& [key, target] : member(value, "keys", true).items()) {
+    scene.keys[key] = target.get<std::string>();
+  }
+  if (value.contains("timer")) {
+    scene.timer = Timer{value["timer"].at("after").get<double>(),
+                        value["timer"].at("goto").get<std::string>()};
+  }
+  for (const auto& [counter, amount] : member(value, "on_enter", true).items()) {
+    scene.on_enter[counter] = amount.get<int>();
+  }
+  return scene;
+}
+
+Faults read_faults(const json& value) {
+  Faults faults;
+  faults.failing_captures = value.value("failing_captures", 0);
+  faults.corrupt_captures = value.value("corrupt_captures", 0);
+  faults.translate_line_ends = value.value("translate_line_ends", false);
+  for (const json& s : member(value, "slow")) {
+    faults.slow.push_back(
+        {s.at("command").get<std::string>(), s.at("seconds").get<double>(), s.value("times", -1)});
+  }
+  for (const json& w : member(value, "offline")) {
+    faults.offline.push_back({w.at("from").get<double>(), w.at("until").get<double>()});
+  }
+  return faults;
+}
+
+void check_target(const Scenario& scenario, const Target& target, const std::string& where) {
+  if (!target.empty() && target[0] == '@') {
+    if (!scenario.sequences.count(target.substr(1))) {
+      throw std::runtime_error(where + ": unknown sequence " + target);
+    }
+  } else if (!scenario.scenes.count(target)) {
+    throw std::runtime_error(where + ": unknown scene " + target);
+  }
+}
+
+// Every transition must lead somewhere that exists.
+void validate(const Scenario& scenario) {
+  check_target(scenario, scenario.start, "start");
+  for (const auto& [name, scene] : scenario.scenes) {
+    for (const auto& sprite : scene.sprites) {
+      if (sprite.on_tap)
+        check_target(scenario, *sprite.on_tap, "scene " + name);
+    }
+    for (const auto& tap : scene.taps)
+      check_target(scenario, tap.target, "scene " + name);
+    for (const auto& [key, target] : scene.keys)
+      check_target(scenario, target, "scene " + name);
+    if (scene.timer)
+      check_target(scenario, scene.timer->target, "scene " + name);
+  }
+  for (const auto& [name, sequence] : scenario.sequences) {
+    if (sequence.scenes.empty())
+      throw std::runtime_error("sequence " + name + " is empty");
+    for (const auto& scene : sequence.scenes)
+      check_target(scenario, scene, "sequence " + name);
+  }
+}
+
+}  // namespace
+
+Scenario parse_scenario(const std::string& json_text) {
+  json root;
+  try {
+    root = json::parse(json_text);
+  } catch (const json::exception& error) {
+    throw std::runtime_error(std::string("scenario is not valid JSON: ") + error.what());
+  }
+  try {
+    Scenario scenario;
+    scenario.name = root.value("name", std::string("scenario"));
+    if (root.contains("devices")) {
+      for (const json& d : root["devices"]) {
+        scenario.devices.push_back(
+            {d.at("serial").get<std::string>(), d.value("state", std::string("device"))});
+      }
+    } else {
+      scenario.devices.push_back({"emulator-5554", "device"});
+    }
+    for (const auto& [name, value] : root.at("scenes").items()) {
+      scenario.scenes[name] = read_scene(name, value);
+    }
+    scenario.start = root.value(
+        "start", scenario.scenes.empty() ? std::string() : scenario.scenes.begin()->first);
+    for (const auto& [name, value] : member(root, "sequences", true).items()) {
+      scenario.sequences[name] = {value.at("scenes").get<std::vector<std::string>>(),
+                                  value.value("cycle", true)};
+    }
+    for (const auto& [name, value] : member(root, "counters", true).items()) {
+      scenario.counters[name] = value.get<int>();
+    }
+    scenario.properties = root.value(
+        "properties", std::map<std::string, std::string>{{"ro.product.model", "QuilletSim"},
+                                                         {"ro.product.name", "quillet_sim"},
+                                                         {"ro.build.version.release", "9"}});
+    scenario.packages =
+        root.value("packages", std::vector<std::string>{"com.android.settings", "com.game.ninja"});
+    scenario.ime = root.value("ime", std::string("com.android.inputmethod.latin/.LatinIME"));
+    if (root.contains("input_nodes")) {
+      for (const json& n : root["input_nodes"]) {
+        scenario.input_nodes.push_back({n.at("name").get<std::string>(),
+                                        n.at("node").get<std::string>(), n.value("touch", false)});
+      }
+    } else {
+      scenario.input_nodes = {{"gpio-keys", "event0", false}, {"sim_touchscreen", "event2", true}};
+    }
+    scenario.files = root.value("files", std::map<std::string, std::string>{});
+    if (root.contains("faults"))
+      scenario.faults = read_faults(root["faults"]);
+    validate(scenario);
+    return scenario;
+  } catch (const json::exception& error) {
+    throw std::runtime_error(std::string("bad scenario: ") + error.what());
+  }
+}
+
+Scenario load_scenario_file(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file)
+    throw std::runtime_error("cannot read scenario " + path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return parse_scenario(text.str());
+}
+
+}  // namespace quillet::sim

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+namespace quillet::sim {
+
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool contains(double px, double py) const {
+    return px >= x && py >= y && px < x + w && py < y + h;
+  }
+};
+
+// A transition: a scene name, or "@name" for the next entry of a sequence.
+using Target = std::string;
+
+struct Sprite {
+  std::string templ;  // path under assets/templates, e.g. "jjc/jjc_ready.png"
+  int x = 0, y = 0;
+  std::optional<Target> on_tap;  // a tap inside the sprite moves here
+};
+
+struct Fill {
+  enum class Kind { kRect, kCircle } kind = Kind::kRect;
+  Rect rect;          // for a circle: the bounding box
+  cv::Scalar colour;  // BGR
+};
+
+struct TapRegion {
+  Rect rect;
+  Target target;
+};
+
+struct Timer {
+  double after = 0;  // seconds after entering the scene
+  Target target;
+};
+
+struct Scene {
+  std::string name;
+  uint32_t background_seed = 1;
+  cv::Scalar tone{90, 90, 90};  // BGR mean of the background texture
+  std::vector<Sprite> sprites;
+  std::vector<Fill> fills;
+  std::vector<TapRegion> taps;
+  std::map<std::string, Target> keys;  // key code or name -> target
+  std::optional<Timer> timer;
+  std::map<std::string, int> on_enter;  // counter increments when entered
+};
+
+// Outcomes handed out in turn; the last repeats unless `cycle` starts over.
+struct Sequence {
+  std::vector<std::string> scenes;
+  bool cycle = true;
+};
+
+struct DeviceEntry {
+  std::string serial;
+  std::string state = "device";  // "device", "offline", "unauthorized"...
+};
+
+struct SlowCommand {
+  std::string prefix;  // device command line prefix, e.g. "screencap"
+  double seconds = 0;  // a delay past the caller's bound is a hang
+  int times = -1;      // -1: always
+};
+
+// Failures the device can show; a scenario sets them, tests change them.
+struct Faults {
+  int failing_captures = 0;          // next N screencaps fail (-1: all)
+  int corrupt_captures = 0;          // next N screencaps give a damaged PNG
+  bool translate_line_ends = false;  // the shell transport turns LF into CR LF
+  std::vector<SlowCommand> slow;
+  struct Window {
+    double from = 0, until = 0;  // seconds since the scenario started
+  };
+  std::vector<Window> offline;
+};
+
+struct InputNode {
+  std::string name;
+  std::string node;  // "event2"
+  bool touch = false;
+};
+
+struct Scenario {
+  std::string name;
+  std::vector<DeviceEntry> devices;
+  std::string start;
+  std::map<std::string, Scene> scenes;
+  std::map<std::string, Sequence> sequences;
+  std::map<std::string, int> counters;
+  std::map<std::string, std::string> properties;
+  std::vector<std::string> packages;
+  std::string ime;
+  std::vector<InputNode> input_nodes;
+  std::map<std::string, std::string> files;  // device path -> content
+  Faults faults;
+  int width = 1280, height = 720;
+};
+
+// Reads a scenario from JSON text; throws std::runtime_error naming what is wrong.
+Scenario parse_scenario(const std::string& json_text);
+Scenario load_scenario_file(const std::string& path);
+
+}  // namespace quillet::sim

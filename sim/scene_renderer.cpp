@@ -1,0 +1,112 @@
+#include "scene_renderer.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+namespace quillet::sim {
+
+cv::Mat textured_background(int width, int height, uint32_t seed, const cv::Scalar& tone) {
+  // Two layers of smooth grey noise shade the scene's tone like painted
+  // scenery; fine grain keeps it from being flat. Templates find nothing to
+  // lock onto in it.
+  cv::RNG rng(seed);
+  cv::Mat shading(height, width, CV_32F, cv::Scalar(0));
+  for (const auto& [cell, amplitude] : {std::pair<int, float>{48, 0.35f}, {12, 0.12f}}) {
+    cv::Mat coarse(height / cell + 3, width / cell + 3, CV_32F);
+    rng.fill(coarse, cv::RNG::UNIFORM, -amplitude, amplitude);
+    cv::Mat layer;
+    cv::resize(coarse, layer, cv::Size(width, height), 0, 0, cv::INTER_CUBIC);
+    shading += layer;
+  }
+  for (int y = 0; y < height; ++y)
+    shading.row(y) += 0.25f * (0.5f - static_cast<float>(y) / height);
+  cv::Mat background(height, width, CV_8UC3);
+  for (int y = 0; y < height; ++y) {
+    const float* s = shading.ptr<float>(y);
+    auto* out = background.ptr<cv::Vec3b>(y);
+    for (int x = 0; x < width; ++x) {
+      for (int c = 0; c < 3; ++c)
+        out[x][c] = cv::saturate_cast<uchar>(tone[c] * (1.0f + s[x]));
+    }
+  }
+  cv::Mat grain(height, width, CV_8UC3);
+  rng.fill(grain, cv::RNG::UNIFORM, cv::Scalar(0, 0, 0), cv::Scalar(10, 10, 10));
+  background += grain;
+  return background;
+}
+
+SceneRenderer::SceneRenderer(int width, int height, std::string template_root)
+    : width_(width), height_(height), template_root_(std::move(template_root)) {}
+
+cv::Mat SceneRenderer::render(const Scene& scene) {
+  cv::Mat screen = textured_background(width_, height_, scene.background_seed, scene.tone);
+  for (const auto& fill : scene.fills) {
+    const cv::Rect box(fill.rect.x, fill.rect.y, fill.rect.w, fill.rect.h);
+    if (fill.kind == Fill::Kind::kCircle) {
+      cv::ellipse(screen,
+                  cv::RotatedRect(cv::Point2f(box.x + box.width / 2.0f, box.y + box.height / 2.0f),
+                                  cv::Size2f(box.width, box.height), 0),
+                  fill.colour, cv::FILLED, cv::LINE_AA);
+    } else {
+      cv::rectangle(screen, box, fill.colour, cv::FILLED);
+    }
+  }
+  for (const auto& sprite : scene.sprites) {
+    const cv::Mat& image = template_image(sprite.templ);
+    const cv::Rect where =
+        cv::Rect(sprite.x, sprite.y, image.cols, image.rows) & cv::Rect(0, 0, width_, height_);
+    if (where.empty())
+      continue;
+    image(cv::Rect(where.x - sprite.x, where.y - sprite.y, where.width, where.height))
+        .copyTo(screen(where));
+  }
+  ++renders_;
+  return screen;
+}
+
+const cv::Mat& SceneRenderer::template_image(const std::string& templ) {
+  auto found = templates_.find(templ);
+  if (found == templates_.end()) {
+    const std::string path = (std::filesystem::path(template_root_) / templ).string();
+    cv::Mat image = cv::imread(path, cv::IMREAD_COLOR);
+    if (image.empty())
+      throw std::runtime_error("no template " + path);
+    found = templates_.emplace(templ, image).first;
+  }
+  return found->second;
+}
+
+cv::Size SceneRenderer::template_size(const std::string& templ) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return template_image(templ).size();
+}
+
+SceneRenderer::Entry& SceneRenderer::entry(const Scene& scene) {
+  auto found = cache_.find(scene.name);
+  if (found != cache_.end())
+    return found->second;
+  Entry fresh;
+  fresh.frame = render(scene);
+  cv::Mat rgba;
+  cv::cvtColor(fresh.frame, rgba, cv::COLOR_BGR2BGRA);
+  std::vector<unsigned char> bytes;
+  cv::imencode(".png", rgba, bytes);
+  fresh.png.assign(bytes.begin(), bytes.end());
+  ++encodes_;
+  return cache_.emplace(scene.name, std::move(fresh)).first->second;
+}
+
+const cv::Mat& SceneRenderer::frame(const Scene& scene) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return entry(scene).frame;
+}
+
+const std::string& SceneRenderer::png(const Scene& scene) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return entry(scene).png;
+}
+
+}  // namespace quillet::sim

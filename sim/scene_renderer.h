@@ -1,0 +1,52 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include <opencv2/core.hpp>
+
+#include "scenario.h"
+
+namespace quillet::sim {
+
+// Draws scenes and keeps each distinct screen's picture and PNG, so an
+// unchanged screen costs no new render or encode.
+class SceneRenderer {
+ public:
+  SceneRenderer(int width, int height, std::string template_root);
+
+  // The screen as BGR pixels.
+  const cv::Mat& frame(const Scene& scene);
+  // The screen as screencap writes it: an RGBA PNG.
+  const std::string& png(const Scene& scene);
+
+  // The pixel size of a template file (loaded once).
+  cv::Size template_size(const std::string& templ);
+
+  int renders() const { return renders_; }
+  int encodes() const { return encodes_; }
+
+ private:
+  struct Entry {
+    cv::Mat frame;
+    std::string png;
+  };
+  Entry& entry(const Scene& scene);
+  cv::Mat render(const Scene& scene);
+  const cv::Mat& template_image(const std::string& templ);
+
+  int width_, height_;
+  std::string template_root_;
+  std::mutex mutex_;
+  std::map<std::string, Entry> cache_;
+  std::map<std::string, cv::Mat> templates_;
+  int renders_ = 0;
+  int encodes_ = 0;
+};
+
+// A smooth seeded texture of the given mean tone.
+cv::Mat textured_background(int width, int height, uint32_t seed, const cv::Scalar& tone);
+
+}  // namespace quillet::sim

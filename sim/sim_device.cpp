@@ -1,0 +1,227 @@
+#include "sim_device.h"
+
+#include <algorithm>
+
+#include "utils/resource_path.h"
+
+namespace quillet::sim {
+
+SimDevice::SimDevice(Scenario scenario, std::shared_ptr<Clock> clock, std::string template_root)
+    : scenario_(std::move(scenario)),
+      clock_(std::move(clock)),
+      renderer_(scenario_.width, scenario_.height,
+                template_root.empty() ? get_resource_path("assets/templates") : template_root),
+      origin_(clock_->monotonic()) {
+  enter_locked(scenario_.start, origin_);
+}
+
+void SimDevice::enter_locked(const Target& target, double at) {
+  std::string name = target;
+  if (!target.empty() && target[0] == '@') {
+    const Sequence& sequence = scenario_.sequences.at(target.substr(1));
+    size_t& position = sequence_positions_[target.substr(1)];
+    name = sequence.scenes[position % sequence.scenes.size()];
+    if (sequence.cycle || position + 1 < sequence.scenes.size())
+      ++position;
+  }
+  scene_ = name;
+  entered_at_ = at;
+  for (const auto& [counter, amount] : scene_locked().on_enter)
+    scenario_.counters[counter] += amount;
+}
+
+// Timers that ran out since the last look fire at the time they ran out, so a
+// chain of timed scenes keeps its own schedule whatever the polling rate.
+void SimDevice::update_locked() {
+  const double now = clock_->monotonic();
+  for (int guard = 0; guard < 1000; ++guard) {
+    const auto& timer = scene_locked().timer;
+    if (!timer || now < entered_at_ + timer->after)
+      return;
+    enter_locked(timer->target, entered_at_ + timer->after);
+  }
+}
+
+void SimDevice::record_locked(const std::string& kind, std::vector<std::string> args) {
+  events_.push_back({clock_->monotonic() - origin_, kind, std::move(args), scene_});
+}
+
+bool SimDevice::offline_locked() {
+  if (online_override_)
+    return !*online_override_;
+  const double elapsed = clock_->monotonic() - origin_;
+  return std::any_of(
+      scenario_.faults.offline.begin(), scenario_.faults.offline.end(),
+      [&](const Faults::Window& w) { return elapsed >= w.from && elapsed < w.until; });
+}
+
+std::vector<DeviceEntry> SimDevice::devices() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  std::vector<DeviceEntry> listed = scenario_.devices;
+  if (offline_locked()) {
+    for (auto& entry : listed) {
+      if (entry.state == "device") {
+        entry.state = "offline";
+        break;
+      }
+    }
+  }
+  return listed;
+}
+
+void SimDevice::add_device(const std::string& serial) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  for (const auto& entry : scenario_.devices) {
+    if (entry.serial == serial)
+      return;
+  }
+  scenario_.devices.push_back({serial, "device"});
+}
+
+bool SimDevice::remove_device(const std::string& serial) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  auto& list = scenario_.devices;
+  auto found = std::find_if(list.begin(), list.end(),
+                            [&](const DeviceEntry& e) { return e.serial == serial; });
+  if (found == list.end())
+    return false;
+  list.erase(found);
+  return true;
+}
+
+void SimDevice::set_online(bool online) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  online_override_ = online;
+}
+
+ShellReply SimDevice::shell(const std::string& command_line) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  update_locked();
+  return run_command_line(
+      command_line, [this](const std::vector<std::string>& argv) { return run_tool(argv); },
+      [this](const std::string& pattern) { return expand_locked(pattern); });
+}
+
+double SimDevice::extra_delay(const std::string& command_line) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  for (auto& slow : scenario_.faults.slow) {
+    if (slow.times == 0 || command_line.rfind(slow.prefix, 0) != 0)
+      continue;
+    if (slow.times > 0)
+      --slow.times;
+    return slow.seconds;
+  }
+  return 0;
+}
+
+std::vector<std::string> SimDevice::expand_locked(const std::string& pattern) {
+  std::vector<std::string> paths;
+  for (const auto& node : scenario_.input_nodes)
+    paths.push_back("/dev/input/" + node.node);
+  for (const auto& [path, content] : scenario_.files)
+    paths.push_back(path);
+  std::vector<std::string> matches;
+  for (const auto& path : paths) {
+    if (glob_match(pattern, path))
+      matches.push_back(path);
+  }
+  std::sort(matches.begin(), matches.end());
+  return matches;
+}
+
+std::optional<std::string> SimDevice::read_file(const std::string& path) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  auto found = scenario_.files.find(path);
+  if (found == scenario_.files.end())
+    return std::nullopt;
+  return found->second;
+}
+
+void SimDevice::write_file(const std::string& path, const std::string& content) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  scenario_.files[path] = content;
+}
+
+void SimDevice::install_package(const std::string& package) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  auto& packages = scenario_.packages;
+  if (std::find(packages.begin(), packages.end(), package) == packages.end()) {
+    packages.push_back(package);
+  }
+}
+
+std::string SimDevice::current_scene() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  update_locked();
+  return scene_;
+}
+
+std::vector<InputEvent> SimDevice::events() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return events_;
+}
+
+std::string SimDevice::typed_text() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return typed_;
+}
+
+int SimDevice::counter(const std::string& name) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  auto found = scenario_.counters.find(name);
+  return found == scenario_.counters.end() ? 0 : found->second;
+}
+
+bool SimDevice::translates_line_ends() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return scenario_.faults.translate_line_ends;
+}
+
+void SimDevice::with_faults(const std::function<void(Faults&)>& change) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  change(scenario_.faults);
+}
+
+cv::Mat SimDevice::screen() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  update_locked();
+  return renderer_.frame(scene_locked()).clone();
+}
+
+void SimDevice::tap_locked(double x, double y) {
+  const Scene& scene = scene_locked();
+  // Sprites first (their rectangles come from the template sizes), then regions.
+  for (const auto& sprite : scene.sprites) {
+    if (!sprite.on_tap)
+      continue;
+    const cv::Size extent = renderer_.template_size(sprite.templ);
+    if (Rect{sprite.x, sprite.y, extent.width, extent.height}.contains(x, y)) {
+      enter_locked(*sprite.on_tap, clock_->monotonic());
+      return;
+    }
+  }
+  for (const auto& tap : scene.taps) {
+    if (tap.rect.contains(x, y)) {
+      enter_locked(tap.target, clock_->monotonic());
+      return;
+    }
+  }
+}
+
+void SimDevice::key_locked(const std::string& key) {
+  if (key == "62" || key == "KEYCODE_SPACE")
+    typed_ += ' ';
+  if ((key == "67" || key == "KEYCODE_DEL") && !typed_.empty()) {
+    // Delete one whole UTF-8 character.
+    size_t cut = typed_.size() - 1;
+    while (cut > 0 && (static_cast<unsigned char>(typed_[cut]) & 0xC0) == 0x80)
+      --cut;
+    typed_.erase(cut);
+  }
+  const auto& keys = scene_locked().keys;
+  auto found = keys.find(key);
+  if (found != keys.end())
+    enter_locked(found->second, clock_->monotonic());
+}
+
+}  // namespace quillet::sim

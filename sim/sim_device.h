@@ -1,0 +1,101 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "device_shell.h"
+#include "platform/clock.h"
+#include "scenario.h"
+#include "scene_renderer.h"
+
+namespace quillet::sim {
+
+// One input the device received, with the virtual (or real) time it came.
+struct InputEvent {
+  double time = 0;
+  std::string kind;               // "tap", "swipe", "keyevent", "text", "broadcast", "sendevent"
+  std::vector<std::string> args;  // the tool's arguments after its sub-command
+  std::string scene;              // the scene showing when it arrived
+};
+
+// The simulated game and the device around it. Every public call is safe from
+// any thread; time comes from the clock handed in, so timers run in virtual
+// time under tests and in real time behind the daemon.
+class SimDevice {
+ public:
+  SimDevice(Scenario scenario, std::shared_ptr<Clock> clock, std::string template_root = {});
+
+  // Host side: the devices `adb devices` lists, with offline windows applied.
+  std::vector<DeviceEntry> devices();
+  void add_device(const std::string& serial);
+  bool remove_device(const std::string& serial);
+  // Takes the game's own device offline or back, whatever the scenario says.
+  void set_online(bool online);
+
+  // One command line as the device's shell receives it.
+  ShellReply shell(const std::string& command_line);
+  // Seconds a command line takes beyond the usual, from the slow-command faults.
+  double extra_delay(const std::string& command_line);
+
+  std::optional<std::string> read_file(const std::string& path);
+  void write_file(const std::string& path, const std::string& content);
+  void install_package(const std::string& package);
+
+  std::string current_scene();
+  std::vector<InputEvent> events();
+  std::string typed_text();
+  int counter(const std::string& name);
+  bool translates_line_ends();
+  void with_faults(const std::function<void(Faults&)>& change);
+  // The current screen as BGR pixels (what a capture decodes to).
+  cv::Mat screen();
+  SceneRenderer& renderer() { return renderer_; }
+
+ private:
+  using Tool = ShellReply (SimDevice::*)(const std::vector<std::string>&);
+
+  void update_locked();
+  void enter_locked(const Target& target, double at);
+  void record_locked(const std::string& kind, std::vector<std::string> args);
+  bool offline_locked();
+  const Scene& scene_locked() const { return scenario_.scenes.at(scene_); }
+  std::vector<std::string> expand_locked(const std::string& pattern);
+
+  ShellReply run_tool(const std::vector<std::string>& argv);
+  ShellReply tool_input(const std::vector<std::string>& argv);
+  ShellReply tool_screencap(const std::vector<std::string>& argv);
+  ShellReply tool_sendevent(const std::vector<std::string>& argv);
+  ShellReply tool_pm(const std::vector<std::string>& argv);
+  ShellReply tool_settings(const std::vector<std::string>& argv);
+  ShellReply tool_ime(const std::vector<std::string>& argv);
+  ShellReply tool_am(const std::vector<std::string>& argv);
+  ShellReply tool_getprop(const std::vector<std::string>& argv);
+  ShellReply tool_cat(const std::vector<std::string>& argv);
+  ShellReply tool_ls(const std::vector<std::string>& argv);
+  ShellReply tool_rm(const std::vector<std::string>& argv);
+  ShellReply tool_echo(const std::vector<std::string>& argv);
+
+  void tap_locked(double x, double y);
+  void key_locked(const std::string& key);
+  std::string input_devices_text() const;
+
+  Scenario scenario_;
+  std::shared_ptr<Clock> clock_;
+  SceneRenderer renderer_;
+  std::recursive_mutex mutex_;
+  double origin_;
+  std::string scene_;
+  double entered_at_ = 0;
+  std::map<std::string, size_t> sequence_positions_;
+  std::vector<InputEvent> events_;
+  std::string typed_;
+  std::optional<bool> online_override_;
+  static const std::map<std::string, Tool>& tools();
+};
+
+}  // namespace quillet::sim

@@ -1,0 +1,20 @@
+#include "sim_session.h"
+
+#include "sim_runner.h"
+
+namespace quillet::sim {
+
+SimSession make_sim_session(Scenario scenario) {
+  SimSession session;
+  session.clock = std::make_shared<VirtualClock>();
+  session.device = std::make_shared<SimDevice>(std::move(scenario), session.clock);
+  session.runtime =
+      Runtime{std::make_shared<SimRunner>(session.device, session.clock), session.clock};
+  return session;
+}
+
+SimSession make_sim_session_from_file(const std::string& path) {
+  return make_sim_session(load_scenario_file(path));
+}
+
+}  // namespace quillet::sim

@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <opencv2/imgcodecs.hpp>
+
+#include "adb/adb_manager.h"
+#include "adb/screenshot.h"
+#include "image_recognition/image_conversion.h"
+#include "mouse/mouse_simulator.h"
+#include "sim_runner.h"
+#include "support/print_capture.h"
+#include "support/sim_fixture.h"
+
+namespace quillet {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::PrintCapture;
+using Lines = std::vector<std::string>;
+
+bool same_pixels(const cv::Mat& a, const cv::Mat& b) {
+  return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
+}
+
+TEST(SimBridgeTest, DeviceListsFollowTheScenario) {
+  struct Case {
+    std::string scenario;
+    Lines serials;
+  };
+  std::vector<Case> cases = {
+      {testing::demo_scenario(), {"emulator-5554"}},
+      {testing::test_scenario("two_devices.json"), {"emulator-5554", "127.0.0.1:7555"}},
+      {testing::test_scenario("no_devices.json"), {}},
+  };
+  for (const auto& c : cases) {
+    auto session = testing::session_for(c.scenario);
+    PrintCapture printed;
+    EXPECT_EQ(ADBManager("adb", session.runtime).get_devices(), c.serials) << c.scenario;
+    EXPECT_TRUE(printed.lines().empty());
+    EXPECT_TRUE(ADBManager("adb", session.runtime).validate_adb_path());
+  }
+}
+
+TEST(SimBridgeTest, DeviceSelectionErrorsAreAdbs) {
+  struct Case {
+    std::string scenario;
+    std::optional<std::string> serial;
+    std::string line;
+  };
+  std::vector<Case> cases = {
+      {testing::test_scenario("two_devices.json"), std::nullopt,
+       "捕获截图失败: 命令返回非零退出码 1: error: more than one device/emulator"},
+      {testing::test_scenario("two_devices.json"), std::string("emulator-5556"),
+       "捕获截图失败: 命令返回非零退出码 1: error: device offline"},
+      {testing::test_scenario("two_devices.json"), std::string("nope"),
+       "捕获截图失败: 命令返回非零退出码 1: error: device 'nope' not found"},
+      {testing::test_scenario("no_devices.json"), std::nullopt,
+       "捕获截图失败: 命令返回非零退出码 1: error: no devices/emulators found"},
+  };
+  for (const auto& c : cases) {
+    auto session = testing::session_for(c.scenario);
+    PrintCapture printed;
+    EXPECT_FALSE(Screenshot("adb", c.serial, {}, session.runtime).capture_to_memory());
+    EXPECT_EQ(printed.lines(), Lines{c.line});
+  }
+}
+
+TEST(SimBridgeTest, BothCapturesGiveTheRenderedScreen) {
+  auto session = testing::session_for(testing::demo_scenario());
+  Screenshot shot("adb", std::string("emulator-5554"), {}, session.runtime);
+  auto frame = pil_to_cv2(shot.capture_to_memory());
+  ASSERT_TRUE(frame);
+  EXPECT_TRUE(same_pixels(*frame, session.device->screen()));
+
+  const fs::path file = fs::temp_directory_path() / "quillet-sim-capture.png";
+  fs::remove(file);
+  ASSERT_EQ(shot.capture(file.string()), file.string());
+  EXPECT_TRUE(same_pixels(cv::imread(file.string(), cv::IMREAD_COLOR), *frame));
+  EXPECT_FALSE(session.device->read_file("/sdcard/screenshot.png"));  // removed after the pull
+  fs::remove(file);
+  // The same screen twice costs one encode.
+  shot.capture_to_memory();
+  EXPECT_EQ(session.device->renderer().encodes(), 1);
+}
+
+TEST(SimBridgeTest, TapsMoveBetweenScenesOnlyInsideRegions) {
+  auto session = testing::session_for(testing::test_scenario("taps_and_timers.json"));
+  MouseSimulator mouse("adb", std::string("sim-1"), {}, session.runtime);
+  auto& device = *session.device;
+  EXPECT_TRUE(mouse.click(50, 50));
+  EXPECT_EQ(device.current_scene(), "menu");
+  EXPECT_TRUE(mouse.click(150, 120));  // inside the start-button sprite
+  EXPECT_EQ(device.current_scene(), "waiting");
+  EXPECT_EQ(device.counter("visits"), 1);
+  EXPECT_TRUE(mouse.press_key("4"));
+  EXPECT_EQ(device.current_scene(), "menu");
+
+  // The sequence hands out its outcomes in turn; the last one stays.
+  for (const char* expected : {"won", "lost", "lost"}) {
+    mouse.click(650, 320);
+    EXPECT_EQ(device.current_scene(), expected);
+    mouse.press_key("KEYCODE_BACK");
+  }
+
+  // Timers run in virtual time and chain on their own schedule.
+  mouse.click(150, 120);
+  session.clock->sleep(3.0);
+  EXPECT_EQ(device.current_scene(), "done");
+  session.clock->sleep(2.0);
+  EXPECT_EQ(device.current_scene(), "menu");
+
+  auto events = device.events();
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events[0].kind, "tap");
+  EXPECT_EQ(events[0].args, (Lines{"50", "50"}));
+  EXPECT_EQ(events[0].scene, "menu");
+  EXPECT_LT(events[0].time, events[1].time);
+}
+
+TEST(SimBridgeTest, InputToolsRecordTheirArguments) {
+  auto session = testing::session_for(testing::demo_scenario());
+  MouseSimulator mouse("adb", std::nullopt, {}, session.runtime);
+  PrintCapture printed;
+  EXPECT_TRUE(mouse.swipe(1, 2, 3, 4));
+  EXPECT_TRUE(mouse.key_down("66"));
+  EXPECT_EQ(mouse.detect_touch_event(), "/dev/input/event2");
+  EXPECT_TRUE(mouse.touch_down(10, 20));
+  EXPECT_TRUE(mouse.touch_up(10, 20));
+  auto events = session.device->events();
+  ASSERT_EQ(events.size(), 11u);
+  EXPECT_EQ(events[0].args, (Lines{"1", "2", "3", "4", "500"}));
+  EXPECT_EQ(events[1].args, (Lines{"--longpress", "66"}));
+  EXPECT_EQ(events[2].kind, "sendevent");
+  EXPECT_EQ(events[2].args, (Lines{"/dev/input/event2", "3", "57", "0"}));
+  EXPECT_EQ(events.back().args, (Lines{"/dev/input/event2", "0", "0", "0"}));
+}
+
+TEST(SimBridgeTest, TextEntryWithoutThePackageFallsThroughToInputText) {
+  auto session = testing::session_for(testing::demo_scenario());
+  MouseSimulator mouse("adb", std::nullopt, {}, session.runtime);
+  PrintCapture printed;
+  // The package file is not shipped: install fails, the broadcast reaches no
+  // keyboard (yet exits 0, as on a device), and the text is not typed.
+  EXPECT_TRUE(mouse.input_text("abc"));
+  EXPECT_EQ(printed.count_prefix("ADBKeyboard 安装失败: adb: failed to stat "), 1u);
+  EXPECT_TRUE(
+      printed.contains("切换输入法失败: Unknown input method com.android.adbkeyboard/.AdbIME "
+                       "cannot be selected for user #0\n"));
+  EXPECT_EQ(session.device->typed_text(), "");
+
+  // Once installed, the broadcast types it, and a blank splits words as the
+  // device's shell splits them.
+  session.device->install_package("com.android.adbkeyboard");
+  EXPECT_TRUE(mouse.input_text("hello world"));
+  EXPECT_EQ(session.device->typed_text(), "hello");
+  auto events = session.device->events();
+  auto broadcast = std::find_if(events.rbegin(), events.rend(),
+                                [](const sim::InputEvent& e) { return e.kind == "broadcast"; });
+  ASSERT_NE(broadcast, events.rend());
+  EXPECT_EQ(broadcast->args, (Lines{"-a", "ADB_INPUT_TEXT", "--es", "msg", "hello", "world"}));
+  EXPECT_TRUE(printed.contains("已切换回原始输入法: com.android.inputmethod.latin/.LatinIME"));
+}
+
+TEST(SimBridgeTest, FaultsGiveTheBridgesFailureLines) {
+  struct Case {
+    const char* name;
+    std::function<void(sim::Faults&)> fault;
+    std::string line;  // empty: the capture succeeds
+  };
+  std::vector<Case> cases = {
+      {"failing", [](sim::Faults& f) { f.failing_captures = 1; },
+       "捕获截图失败: 命令返回非零退出码 1: Capturing screen failed"},
+      {"corrupt", [](sim::Faults& f) { f.corrupt_captures = 1; }, "捕获截图失败: PNG解码失败"},
+      {"translated", [](sim::Faults& f) { f.translate_line_ends = true; }, ""},
+      {"slow_within_bound",
+       [](sim::Faults& f) {
+         f.slow.push_back({"screencap", 5.0, 1});
+       },
+       ""},
+      {"offline",
+       [](sim::Faults& f) {
+         f.offline.push_back({0, 1e9});
+       },
+       "捕获截图失败: 命令返回非零退出码 1: error: device offline"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto session = testing::session_for(testing::demo_scenario());
+    session.device->with_faults(c.fault);
+    Screenshot shot("adb", std::nullopt, {}, session.runtime);
+    PrintCapture printed;
+    auto image = shot.capture_to_memory();
+    EXPECT_EQ(image.has_value(), c.line.empty());
+    EXPECT_EQ(printed.lines(), c.line.empty() ? Lines{} : Lines{c.line});
+    if (image) {
+      EXPECT_TRUE(same_pixels(*pil_to_cv2(image), session.device->screen()));
+    }
+    // Every fault here but the offline window passes: the next capture works.
+    if (std::string(c.name) != "offline") {
+      EXPECT_TRUE(shot.capture_to_memory());
+    }
+  }
+}
+
+TEST(SimBridgeTest, TranslatedLineEndsStillListDevices) {
+  auto session = testing::session_for(testing::demo_scenario());
+  session.device->with_faults([](sim::Faults& f) { f.translate_line_ends = true; });
+  MouseSimulator mouse("adb", std::nullopt, {}, session.runtime);
+  EXPECT_EQ(mouse.detect_touch_event(), "/dev/input/event2");
+}
+
+TEST(SimBridgeTest, HungCommandIsCutByTheBoundInVirtualTime) {
+  auto session = testing::session_for(testing::demo_scenario());
+  session.device->with_faults([](sim::Faults& f) { f.slow.push_back({"screencap", 1e6, 1}); });
+  Screenshot shot("adb", std::nullopt, {}, session.runtime);
+  PrintCapture printed;
+  const double before = session.clock->monotonic();
+  EXPECT_FALSE(shot.capture_to_memory());
+  EXPECT_DOUBLE_EQ(session.clock->monotonic() - before, 30.0);
+  ASSERT_EQ(printed.lines().size(), 1u);
+  EXPECT_EQ(
+      printed.lines()[0].rfind("捕获截图失败: 命令超时，30 秒后已终止: adb shell screencap -p", 0),
+      0u);
+}
+
+TEST(SimBridgeTest, OfflineWindowComesBack) {
+  auto session = testing::session_for(testing::demo_scenario());
+  session.device->with_faults([](sim::Faults& f) { f.offline.push_back({10, 20}); });
+  ADBManager manager("adb", session.runtime);
+  EXPECT_EQ(manager.get_devices(), Lines{"emulator-5554"});
+  session.clock->sleep(12);
+  EXPECT_TRUE(manager.get_devices().empty());
+  EXPECT_FALSE(manager.is_device_connected("emulator-5554"));
+  session.clock->sleep(10);
+  EXPECT_TRUE(manager.is_device_connected("emulator-5554"));
+}
+
+TEST(SimBridgeTest, UnknownCommandsAnswerAsTheDevicesShell) {
+  auto session = testing::session_for(testing::demo_scenario());
+  auto result = session.runtime.runner->run({"adb", "shell", "frobnicate", "--now"}, 10);
+  EXPECT_EQ(result.exit_code, 127);
+  EXPECT_EQ(result.err, "/system/bin/sh: frobnicate: inaccessible or not found\n");
+  auto props = ADBManager("adb", session.runtime).get_device_info("emulator-5554");
+  EXPECT_EQ(props.at("ro.product.model"), "QuilletSim");
+  auto exec = session.runtime.runner->run({"adb", "exec-out", "echo", "a b"}, 10);
+  EXPECT_EQ(exec.out, "a b\n");
+}
+
+TEST(SimBridgeTest, ConnectAndDisconnectChangeTheList) {
+  auto session = testing::session_for(testing::demo_scenario());
+  ADBManager manager("adb", session.runtime);
+  EXPECT_TRUE(manager.connect("127.0.0.1:16384"));
+  EXPECT_TRUE(manager.connect("127.0.0.1:16384"));  // already connected
+  EXPECT_EQ(manager.get_devices(), (Lines{"emulator-5554", "127.0.0.1:16384"}));
+  EXPECT_TRUE(manager.disconnect("127.0.0.1:16384"));
+  PrintCapture printed;
+  EXPECT_FALSE(manager.disconnect("127.0.0.1:16384"));
+}
+
+TEST(SimScenarioTest, BadScenariosNameTheirFault) {
+  struct Case {
+    std::string json;
+    std::string fragment;
+  };
+  std::vector<Case> cases = {
+      {"{", "not valid JSON"},
+      {R"({"scenes": {"a": {"timer": {"after": 1, "goto": "b"}}}})", "unknown scene b"},
+      {R"({"scenes": {"a": {"taps": [{"rect": [1, 2, 3], "goto": "a"}]}}})", "rect must be"},
+      {R"({"scenes": {"a": {"taps": [{"rect": [0, 0, 1, 1], "goto": "@x"}]}}})",
+       "unknown sequence"},
+      {R"({"start": "a"})", "bad scenario"},
+  };
+  for (const auto& c : cases) {
+    try {
+      sim::parse_scenario(c.json);
+      ADD_FAILURE() << c.json;
+    } catch (const std::runtime_error& error) {
+      EXPECT_NE(std::string(error.what()).find(c.fragment), std::string::npos) << error.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quillet

@@ -1,0 +1,62 @@
+// Writes the template store and its data files from the tables in this
+// folder. Run it from the top of the source tree (or pass the assets folder);
+// the output is deterministic and committed.
+#include <QByteArray>
+#include <QDir>
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "template_painter.h"
+#include "template_spec.h"
+
+using namespace quillet::assets;
+
+namespace {
+
+bool write_ninja_list(const QString& path) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const auto& ninja : arena_ninjas()) {
+    list.push_back({{"rzwyID", ninja.id}, {"rzmc", ninja.name}});
+  }
+  nlohmann::ordered_json document = {{"list", list}};
+  std::ofstream file(path.toStdString(), std::ios::binary);
+  file << document.dump(2, ' ', false) << "\n";
+  return static_cast<bool>(file);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  const QString assets = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("assets");
+  const QDir templates(assets + "/templates");
+
+  std::vector<TemplateSpec> all;
+  for (auto table : {jjc_templates, fight_templates, menu_templates}) {
+    auto specs = table();
+    all.insert(all.end(), specs.begin(), specs.end());
+  }
+  int written = 0;
+  for (const auto& spec : all) {
+    const QString dir = templates.filePath(QString::fromStdString(spec.dir));
+    QDir().mkpath(dir);
+    const QString file = dir + "/" + QString::fromStdString(spec.name);
+    if (!paint_template(spec).save(file, "PNG")) {
+      std::fprintf(stderr, "cannot write %s\n", file.toLocal8Bit().constData());
+      return 1;
+    }
+    ++written;
+  }
+  if (!write_ninja_list(templates.filePath("jjc/NinjiaID.json"))) {
+    std::fprintf(stderr, "cannot write NinjiaID.json\n");
+    return 1;
+  }
+  std::printf("wrote %d templates under %s\n", written, templates.path().toLocal8Bit().constData());
+  return 0;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quillet::assets {
+
+// How a template is drawn. Every kind sits on its own seeded texture, so that
+// no two templates correlate even when their outlines are alike.
+enum class Shape {
+  kButton,  // rounded button with a centred label
+  kBanner,  // wide title strip with ornaments
+  kBadge,   // round badge with a short label
+  kIcon,    // square skill icon with a portrait-like pattern and a glyph
+  kMarker,  // small square marker with one glyph
+};
+
+struct TemplateSpec {
+  std::string dir;   // under assets/templates
+  std::string name;  // file name with ".png"
+  int width;
+  int height;
+  Shape shape;
+  std::string label;  // UTF-8, may be empty
+  uint32_t colour;    // 0xRRGGBB base colour
+  uint32_t seed;      // texture seed
+};
+
+// One table per template directory; the script families add theirs here.
+std::vector<TemplateSpec> jjc_templates();
+std::vector<TemplateSpec> fight_templates();
+std::vector<TemplateSpec> menu_templates();
+
+struct NinjaSpec {
+  int id;
+  std::string name;
+  uint32_t colour;
+};
+
+// The ninjas listed in NinjiaID.json, each with a skill icon in the arena folder.
+std::vector<NinjaSpec> arena_ninjas();
+
+}  // namespace quillet::assets
