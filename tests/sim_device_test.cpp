@@ -146,7 +146,7 @@ TEST(SimBridgeTest, TextEntryWithoutThePackageFallsThroughToInputText) {
   EXPECT_EQ(printed.count_prefix("ADBKeyboard 安装失败: adb: failed to stat "), 1u);
   EXPECT_TRUE(
       printed.contains("切换输入法失败: Unknown input method com.android.adbkeyboard/.AdbIME "
-                       "cannot be selected for user #0\n"));
+                       "cannot be selected for user #0"));
   EXPECT_EQ(session.device->typed_text(), "");
 
   // Once installed, the broadcast types it, and a blank splits words as the

@@ -52,7 +52,8 @@ std::string cli_usage() {
          "  swipe X1 Y1 X2 Y2 [MS]          滑动 (默认 500 毫秒)\n"
          "  key CODE                        按键\n"
          "  text TEXT                       输入文本\n"
-         "  match DIR NAME [THRESHOLD] [--all] [--image FILE]  模板匹配\n";
+         "  match DIR NAME [THRESHOLD] [--all] [--image FILE]  模板匹配\n"
+         "  replay NAME... [--file FILE]    回放坐标脚本\n";
 }
 
 }  // namespace quillet::cli

@@ -22,6 +22,14 @@ std::string lower(std::string text) {
   return text;
 }
 
+// Device error text without its closing line feed, for one-line messages.
+std::string error_text(const std::string& bytes) {
+  std::string text = decode_process_text(bytes);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+    text.pop_back();
+  return text;
+}
+
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream stream(text);
@@ -117,7 +125,7 @@ ShellOutcome MouseSimulator::_run_adb(const std::string& shell_cmd) {
   ProcessResult result = run({"shell", shell_cmd}, kAdbInputTimeout);
   if (!result.finished())
     return {false, "", result.error};
-  return {result.exit_code == 0, decode_process_text(result.out), decode_process_text(result.err)};
+  return {result.exit_code == 0, decode_process_text(result.out), error_text(result.err)};
 }
 
 std::optional<std::string> find_touch_node(const std::string& devices_text) {
@@ -202,7 +210,7 @@ void MouseSimulator::_check_and_install_adbkeyboard() {
   } else if (installed.exit_code == 0) {
     print("ADBKeyboard 安装成功");
   } else {
-    print("ADBKeyboard 安装失败: " + decode_process_text(installed.err));
+    print("ADBKeyboard 安装失败: " + error_text(installed.err));
   }
 }
 
@@ -225,7 +233,7 @@ void MouseSimulator::_switch_ime(const std::string& ime_id) {
   } else if (result.exit_code == 0) {
     print("已切换到输入法: " + ime_id);
   } else {
-    print("切换输入法失败: " + decode_process_text(result.err));
+    print("切换输入法失败: " + error_text(result.err));
   }
 }
 
@@ -257,7 +265,7 @@ bool MouseSimulator::try_text_method(int number, const std::vector<std::string>&
     say(method.success + text);
     return true;
   }
-  say("文本输入失败" + tag + ": " + decode_process_text(typed.err));
+  say("文本输入失败" + tag + ": " + error_text(typed.err));
   return false;
 }
 

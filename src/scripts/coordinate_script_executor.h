@@ -1,0 +1,73 @@
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "adb/screenshot.h"
+#include "mouse/mouse_simulator.h"
+#include "platform/runtime.h"
+#include "scripts/common/menu_navigator.h"
+
+namespace quillet {
+
+// Loads one coordinate-script file and replays its scripts by name, step by
+// step, on one device, with its own stop flag.
+class CoordinateScriptExecutor {
+ public:
+  using Json = nlohmann::ordered_json;
+
+  explicit CoordinateScriptExecutor(std::string device_id, std::string adb_path = "adb",
+                                    std::optional<std::string> window_title = {},
+                                    const std::string& script_dir = "assets/scripts",
+                                    std::string script_file = "coordinate_scripts.json",
+                                    Runtime runtime = Runtime::system());
+
+  void load_scripts();
+  void reload_scripts();
+  std::vector<std::string> get_script_names() const { return names_; }
+  std::optional<Json> get_script_info(const std::string& script_name) const;
+  bool execute_script(const std::string& script_name);
+
+  void start() { running = true; }
+  void stop() { running = false; }
+
+  bool _wait_for_element(const std::string& png_path, bool click = false, double timeout = 10.0,
+                         double threshold = 0.8, double interval = 1.0);
+  bool _execute_click(const Json& step);
+  bool _execute_wait(const Json& step);
+  bool _execute_swipe(const Json& step);
+  bool _execute_text(const Json& step);
+
+  std::string device_id;
+  std::string adb_path;
+  std::shared_ptr<MouseSimulator> mouse;
+  std::shared_ptr<Screenshot> screenshot;
+  std::shared_ptr<MenuNavigator> menu_navigator;
+  std::string script_dir;
+  std::string script_file;
+  std::atomic<bool> running{false};
+  const Runtime& runtime() const { return runtime_; }
+
+ private:
+  void run_step(const Json& step, bool quiet);
+  void click_step(const Json& step, bool quiet);
+  void wait_step(const Json& step, bool quiet);
+  void swipe_step(const Json& step, bool quiet);
+  void text_step(const Json& step, bool quiet);
+  bool single_step(void (CoordinateScriptExecutor::*step_fn)(const Json&, bool), const Json& step);
+
+  Runtime runtime_;
+  std::vector<std::string> names_;
+  std::map<std::string, Json> scripts_;
+};
+
+// True when a script name asks for quiet replay ("求饶", or "beg" in any case).
+bool is_quiet_script_name(const std::string& name);
+
+}  // namespace quillet
