@@ -51,6 +51,8 @@ Scene read_scene(const std::string& name, const json& value) {
     sprite.y = s.at("y").get<int>();
     if (s.contains("tap"))
       sprite.on_tap = s["tap"].get<std::string>();
+    sprite.opacity = s.value("opacity", 1.0);
+    sprite.noise = s.value("noise", 0);
     scene.sprites.push_back(sprite);
   }
   for (const json& f : member(value, "fills")) {
@@ -175,6 +177,10 @@ Scenario parse_scenario(const std::string& json_text) {
     scenario.files = root.value("files", std::map<std::string, std::string>{});
     if (root.contains("faults"))
       scenario.faults = read_faults(root["faults"]);
+    if (root.contains("size")) {
+      scenario.width = root["size"].at(0).get<int>();
+      scenario.height = root["size"].at(1).get<int>();
+    }
     validate(scenario);
     return scenario;
   } catch (const json::exception& error) {

@@ -23,6 +23,8 @@ struct Sprite {
   std::string templ;  // path under assets/templates, e.g. "jjc/jjc_ready.png"
   int x = 0, y = 0;
   std::optional<Target> on_tap;  // a tap inside the sprite moves here
+  double opacity = 1.0;          // below 1 the background shows through
+  int noise = 0;                 // seeded grain of this amplitude over the sprite
 };
 
 struct Fill {

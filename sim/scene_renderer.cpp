@@ -60,8 +60,25 @@ cv::Mat SceneRenderer::render(const Scene& scene) {
         cv::Rect(sprite.x, sprite.y, image.cols, image.rows) & cv::Rect(0, 0, width_, height_);
     if (where.empty())
       continue;
-    image(cv::Rect(where.x - sprite.x, where.y - sprite.y, where.width, where.height))
-        .copyTo(screen(where));
+    const cv::Mat part =
+        image(cv::Rect(where.x - sprite.x, where.y - sprite.y, where.width, where.height));
+    if (sprite.opacity >= 1.0) {
+      part.copyTo(screen(where));
+    } else {
+      cv::Mat under = screen(where);
+      cv::addWeighted(part, sprite.opacity, under, 1.0 - sprite.opacity, 0, under);
+    }
+    if (sprite.noise > 0) {
+      // Grain over the sprite weakens its match the way a busy screen does.
+      cv::Mat grain(where.size(), CV_16SC3);
+      cv::RNG rng(static_cast<uint64_t>(sprite.x) * 7919 + sprite.y);
+      rng.fill(grain, cv::RNG::UNIFORM, cv::Scalar::all(-sprite.noise),
+               cv::Scalar::all(sprite.noise + 1));
+      cv::Mat area;
+      screen(where).convertTo(area, CV_16SC3);
+      area += grain;
+      area.convertTo(screen(where), CV_8UC3);
+    }
   }
   ++renders_;
   return screen;

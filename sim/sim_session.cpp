@@ -1,5 +1,6 @@
 #include "sim_session.h"
 
+#include "memo_matcher.h"
 #include "sim_runner.h"
 
 namespace quillet::sim {
@@ -8,8 +9,8 @@ SimSession make_sim_session(Scenario scenario) {
   SimSession session;
   session.clock = std::make_shared<VirtualClock>();
   session.device = std::make_shared<SimDevice>(std::move(scenario), session.clock);
-  session.runtime =
-      Runtime{std::make_shared<SimRunner>(session.device, session.clock), session.clock};
+  session.runtime = Runtime{std::make_shared<SimRunner>(session.device, session.clock),
+                            session.clock, std::make_shared<MemoMatcher>()};
   return session;
 }
 

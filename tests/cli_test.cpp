@@ -6,6 +6,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "cli/cli_app.h"
+#include "cli/script_options.h"
 #include "sim_session.h"
 #include "support/fake_runner.h"
 #include "support/png_fixtures.h"
@@ -173,6 +174,40 @@ TEST(CliSimTest, ScreenshotOfTheDemoWritesItsFirstScreen) {
   EXPECT_EQ(printed.lines(), std::vector<std::string>{"emulator-5554"});
   EXPECT_EQ(cli::run_cli({"--sim", "/no/such/scenario.json", "devices"}), 2);
   EXPECT_EQ(printed.count_prefix("无法加载模拟场景: "), 1u);
+}
+
+}  // namespace
+}  // namespace quillet
+
+namespace quillet {
+namespace {
+
+TEST(CliRunTest, ArenaRunsToItsLimitOnTheSimulatedDevice) {
+  const std::string demo = get_resource_path("sim/scenarios/demo.json");
+  testing::PrintCapture printed;
+  EXPECT_EQ(cli::run_cli({"--sim", demo, "run", "arena", "max_matches=1", "battle_mode=rank",
+                          "selected_ninjas=ninjia_1001.png,ninjia_1002.png", "advanced_mode=true"}),
+            0);
+  EXPECT_TRUE(printed.contains("已达到参与场数上限 (1场)，停止脚本"));
+  EXPECT_TRUE(printed.contains("识别到 带土 技能图标，置信度: 1.00"));
+  EXPECT_EQ(printed.lines().back(), "竞技场自动战斗脚本已停止");
+  for (const char* bad : {"max_matches=x", "colour=red", "advanced_mode=yes", "max_matches"}) {
+    EXPECT_EQ(cli::run_cli({"--sim", demo, "run", "arena", bad}), 2) << bad;
+  }
+  EXPECT_EQ(cli::run_cli({"--sim", demo, "run", "dreamland"}), 2);
+}
+
+TEST(CliRunTest, ArenaOptionsFromKeys) {
+  std::string error;
+  auto settings =
+      cli::parse_key_values({"selected_scripts=a,b", "stop_on_wins=4", "beg_template="}, error);
+  ASSERT_TRUE(settings);
+  auto options = cli::arena_options_from(*settings, error);
+  ASSERT_TRUE(options);
+  EXPECT_EQ(options->selected_scripts, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(options->stop_on_wins, 4);
+  EXPECT_FALSE(options->beg_template);
+  EXPECT_FALSE(cli::parse_key_values({"a=1", "a=2"}, error));
 }
 
 }  // namespace

@@ -53,7 +53,8 @@ std::string cli_usage() {
          "  key CODE                        按键\n"
          "  text TEXT                       输入文本\n"
          "  match DIR NAME [THRESHOLD] [--all] [--image FILE]  模板匹配\n"
-         "  replay NAME... [--file FILE]    回放坐标脚本\n";
+         "  replay NAME... [--file FILE]    回放坐标脚本\n"
+         "  run arena [key=value ...]       运行竞技场脚本 (例如 max_matches=3 battle_mode=rank)\n";
 }
 
 }  // namespace quillet::cli

@@ -11,8 +11,9 @@
 
 namespace quillet {
 
-ImageRecognizer::ImageRecognizer(const std::string& template_dir)
-    : template_dir_(get_resource_path(template_dir)) {}
+ImageRecognizer::ImageRecognizer(const std::string& template_dir,
+                                 std::shared_ptr<TemplateMatcher> matcher)
+    : template_dir_(get_resource_path(template_dir)), matcher_(std::move(matcher)) {}
 
 std::optional<cv::Mat> ImageRecognizer::load_template(const std::string& template_name) const {
   const std::string path =
@@ -24,31 +25,33 @@ std::optional<cv::Mat> ImageRecognizer::load_template(const std::string& templat
   return templ;
 }
 
-cv::Mat score_map(const cv::Mat& image, const cv::Mat& templ) {
+namespace {
+
+// Both images in grey, after the size check that matching needs.
+std::pair<cv::Mat, cv::Mat> grey_pair(const cv::Mat& image, const cv::Mat& templ) {
   if (templ.cols > image.cols || templ.rows > image.rows) {
     throw TemplateTooLarge("模板尺寸 " + std::to_string(templ.cols) + "x" +
                            std::to_string(templ.rows) + " 大于图像尺寸 " +
                            std::to_string(image.cols) + "x" + std::to_string(image.rows));
   }
-  cv::Mat image_grey, templ_grey, scores;
+  cv::Mat image_grey, templ_grey;
   cv::cvtColor(image, image_grey, cv::COLOR_BGR2GRAY);
   cv::cvtColor(templ, templ_grey, cv::COLOR_BGR2GRAY);
-  cv::matchTemplate(image_grey, templ_grey, scores, cv::TM_CCOEFF_NORMED);
-  return scores;
+  return {image_grey, templ_grey};
 }
+
+}  // namespace
 
 std::optional<MatchResult> ImageRecognizer::match_template(const std::optional<cv::Mat>& image,
                                                            const std::optional<cv::Mat>& templ,
                                                            double threshold) const {
   if (!image || !templ || image->empty() || templ->empty())
     return std::nullopt;
-  cv::Mat scores = score_map(*image, *templ);
-  double best = 0.0;
-  cv::Point where;
-  cv::minMaxLoc(scores, nullptr, &best, nullptr, &where);
-  if (!(best >= threshold))
+  auto [image_grey, templ_grey] = grey_pair(*image, *templ);
+  const BestScore best = matcher_->best(image_grey, templ_grey);
+  if (!(best.score >= threshold))
     return std::nullopt;
-  return MatchResult::at(where, templ->size(), best);
+  return MatchResult::at(best.where, templ->size(), best.score);
 }
 
 std::optional<MatchResult> ImageRecognizer::recognize(const std::optional<cv::Mat>& image,
@@ -64,7 +67,8 @@ std::vector<MatchResult> ImageRecognizer::recognize_all(const std::optional<cv::
   auto templ = load_template(template_name);
   if (!templ || !image || image->empty())
     return {};
-  cv::Mat scores = score_map(*image, *templ);
+  auto [image_grey, templ_grey] = grey_pair(*image, *templ);
+  const cv::Mat scores = matcher_->score_map(image_grey, templ_grey);
   std::vector<MatchResult> results;
   for (int y = 0; y < scores.rows; ++y) {
     const float* row = scores.ptr<float>(y);

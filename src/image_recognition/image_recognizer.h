@@ -8,6 +8,7 @@
 #include <opencv2/core.hpp>
 
 #include "image_recognition/match_result.h"
+#include "platform/template_matcher.h"
 
 namespace quillet {
 
@@ -22,7 +23,8 @@ class TemplateTooLarge : public std::invalid_argument {
 // cross-correlation on grey values.
 class ImageRecognizer {
  public:
-  explicit ImageRecognizer(const std::string& template_dir = "assets/templates");
+  explicit ImageRecognizer(const std::string& template_dir = "assets/templates",
+                           std::shared_ptr<TemplateMatcher> matcher = TemplateMatcher::opencv());
 
   // The template as a 3-channel BGR frame, or nothing ("加载模板失败: ..." printed).
   std::optional<cv::Mat> load_template(const std::string& template_name) const;
@@ -45,9 +47,7 @@ class ImageRecognizer {
 
  private:
   std::string template_dir_;
+  std::shared_ptr<TemplateMatcher> matcher_;
 };
-
-// The TM_CCOEFF_NORMED score map of a template over a frame (both BGR).
-cv::Mat score_map(const cv::Mat& image, const cv::Mat& templ);
 
 }  // namespace quillet

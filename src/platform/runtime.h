@@ -4,15 +4,17 @@
 
 #include "platform/clock.h"
 #include "platform/process_runner.h"
+#include "platform/template_matcher.h"
 
 namespace quillet {
 
 // What a device object or script uses to reach the outside world: the runner
-// for child processes and the clock for every wait. Scripts hand their own
-// runtime to everything they create.
+// for child processes, the clock for every wait, and the template matcher.
+// Scripts hand their own runtime to everything they create.
 struct Runtime {
   std::shared_ptr<ProcessRunner> runner;
   std::shared_ptr<Clock> clock;
+  std::shared_ptr<TemplateMatcher> matcher = TemplateMatcher::opencv();
 
   // The real process runner and system clock (shared, created once).
   static Runtime system();

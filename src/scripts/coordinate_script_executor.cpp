@@ -285,7 +285,7 @@ bool CoordinateScriptExecutor::_wait_for_element(const std::string& png_path, bo
                                                  double timeout, double threshold,
                                                  double interval) {
   const fs::path full = fs::u8path(get_resource_path(png_path));
-  ImageRecognizer recognizer(full.parent_path().u8string());
+  ImageRecognizer recognizer(full.parent_path().u8string(), runtime_.matcher);
   const std::string name = full.filename().u8string();
   Clock& clock = *runtime_.clock;
   const double started = clock.monotonic();
