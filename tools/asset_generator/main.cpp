@@ -39,15 +39,15 @@ int main(int argc, char** argv) {
 
   std::vector<TemplateSpec> all;
   for (auto table : {jjc_templates, fight_templates, menu_templates}) {
-    auto specs = table();
-    all.insert(all.end(), specs.begin(), specs.end());
+    auto arts = table();
+    all.insert(all.end(), arts.begin(), arts.end());
   }
   int written = 0;
-  for (const auto& spec : all) {
-    const QString dir = templates.filePath(QString::fromStdString(spec.dir));
+  for (const auto& art : all) {
+    const QString dir = templates.filePath(QString::fromStdString(art.dir));
     QDir().mkpath(dir);
-    const QString file = dir + "/" + QString::fromStdString(spec.name);
-    if (!paint_template(spec).save(file, "PNG")) {
+    const QString file = dir + "/" + QString::fromStdString(art.name);
+    if (!paint_template(art).save(file, "PNG")) {
       std::fprintf(stderr, "cannot write %s\n", file.toLocal8Bit().constData());
       return 1;
     }

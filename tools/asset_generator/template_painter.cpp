@@ -37,24 +37,24 @@ QColor shade(QColor colour, int percent) {
 
 // Gradient, soft blobs and grain: enough variance for normalised correlation,
 // and a pattern of its own for every seed.
-void paint_texture(QImage& image, const TemplateSpec& spec, Rng& rng) {
-  const QColor base(spec.colour);
+void paint_texture(QImage& image, const TemplateSpec& art, Rng& rng) {
+  const QColor base(art.colour);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
-  QLinearGradient gradient(0, 0, spec.width * (rng.range(0, 1) ? 1 : 0.3), spec.height);
+  QLinearGradient gradient(0, 0, art.width * (rng.range(0, 1) ? 1 : 0.3), art.height);
   gradient.setColorAt(0, shade(base, 150));
   gradient.setColorAt(1, shade(base, 55));
   painter.fillRect(image.rect(), gradient);
-  const int blobs = 10 + (spec.width * spec.height) / 500;
+  const int blobs = 10 + (art.width * art.height) / 500;
   for (int i = 0; i < blobs; ++i) {
     QColor blob = QColor::fromHsv(rng.range(0, 359), rng.range(60, 230), rng.range(60, 255),
                                   rng.range(90, 170));
     painter.setPen(Qt::NoPen);
     painter.setBrush(blob);
-    const int w = rng.range(spec.width / 8 + 2, spec.width / 2 + 4);
-    const int h = rng.range(spec.height / 8 + 2, spec.height / 2 + 4);
-    painter.drawEllipse(rng.range(-w / 2, spec.width - w / 2),
-                        rng.range(-h / 2, spec.height - h / 2), w, h);
+    const int w = rng.range(art.width / 8 + 2, art.width / 2 + 4);
+    const int h = rng.range(art.height / 8 + 2, art.height / 2 + 4);
+    painter.drawEllipse(rng.range(-w / 2, art.width - w / 2), rng.range(-h / 2, art.height - h / 2),
+                        w, h);
   }
   painter.end();
   for (int y = 0; y < image.height(); ++y) {
@@ -67,10 +67,10 @@ void paint_texture(QImage& image, const TemplateSpec& spec, Rng& rng) {
   }
 }
 
-void paint_label(QPainter& painter, const TemplateSpec& spec, const QRectF& box) {
-  if (spec.label.empty())
+void paint_label(QPainter& painter, const TemplateSpec& art, const QRectF& box) {
+  if (art.label.empty())
     return;
-  const QString text = QString::fromStdString(spec.label);
+  const QString text = QString::fromStdString(art.label);
   QFont font(QStringLiteral("WenQuanYi Micro Hei"));
   font.setBold(true);
   int pixel = static_cast<int>(box.height() * 0.55);
@@ -91,18 +91,18 @@ void paint_label(QPainter& painter, const TemplateSpec& spec, const QRectF& box)
   painter.fillPath(path, QColor(255, 248, 232));
 }
 
-void paint_shape(QImage& image, const TemplateSpec& spec, Rng& rng) {
+void paint_shape(QImage& image, const TemplateSpec& art, Rng& rng) {
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
-  const QColor base(spec.colour);
-  const QRectF all(0, 0, spec.width, spec.height);
-  switch (spec.shape) {
+  const QColor base(art.colour);
+  const QRectF all(0, 0, art.width, art.height);
+  switch (art.shape) {
     case Shape::kButton: {
       const QRectF body = all.adjusted(3, 3, -3, -3);
       painter.setPen(QPen(shade(base, 40), 3));
       painter.setBrush(QColor(base.red(), base.green(), base.blue(), 150));
-      painter.drawRoundedRect(body, spec.height / 3.0, spec.height / 3.0);
-      paint_label(painter, spec, body);
+      painter.drawRoundedRect(body, art.height / 3.0, art.height / 3.0);
+      paint_label(painter, art, body);
       break;
     }
     case Shape::kBanner: {
@@ -110,24 +110,23 @@ void paint_shape(QImage& image, const TemplateSpec& spec, Rng& rng) {
       painter.setBrush(Qt::NoBrush);
       painter.drawRect(all.adjusted(2, 2, -3, -3));
       for (int i = 0; i < 4; ++i) {
-        const double r = rng.range(3, std::max(4, spec.height / 6));
+        const double r = rng.range(3, std::max(4, art.height / 6));
         painter.setBrush(QColor(240, 214, 150, 200));
-        painter.drawEllipse(QPointF(rng.range(4, spec.width - 4), i % 2 ? spec.height - 8 : 8), r,
-                            r);
+        painter.drawEllipse(QPointF(rng.range(4, art.width - 4), i % 2 ? art.height - 8 : 8), r, r);
       }
-      paint_label(painter, spec, all.adjusted(spec.height * 0.3, 2, -spec.height * 0.3, -2));
+      paint_label(painter, art, all.adjusted(art.height * 0.3, 2, -art.height * 0.3, -2));
       break;
     }
     case Shape::kBadge: {
-      QRadialGradient glow(all.center(), spec.width / 2.0);
+      QRadialGradient glow(all.center(), art.width / 2.0);
       glow.setColorAt(0, QColor(255, 255, 255, 90));
       glow.setColorAt(1, QColor(base.red(), base.green(), base.blue(), 170));
       painter.setPen(QPen(shade(base, 35), 3));
       painter.setBrush(glow);
       painter.drawEllipse(all.adjusted(4, 4, -4, -4));
-      paint_label(painter, spec,
-                  all.adjusted(spec.width * 0.18, spec.height * 0.25, -spec.width * 0.18,
-                               -spec.height * 0.25));
+      paint_label(
+          painter, art,
+          all.adjusted(art.width * 0.18, art.height * 0.25, -art.width * 0.18, -art.height * 0.25));
       break;
     }
     case Shape::kIcon: {
@@ -139,22 +138,22 @@ void paint_shape(QImage& image, const TemplateSpec& spec, Rng& rng) {
             QColor::fromHsv(rng.range(0, 359), rng.range(120, 255), rng.range(60, 255), 110));
         QPolygonF shard;
         for (int k = 0; k < 3; ++k)
-          shard << QPointF(rng.range(-10, spec.width + 10), rng.range(-10, spec.height + 10));
+          shard << QPointF(rng.range(-10, art.width + 10), rng.range(-10, art.height + 10));
         painter.drawPolygon(shard);
       }
-      const double gx = rng.range(0, spec.width / 3);
-      const double gy = rng.range(0, spec.height / 3);
-      paint_label(painter, spec, QRectF(gx, gy, spec.width * 0.6, spec.height * 0.6));
+      const double gx = rng.range(0, art.width / 3);
+      const double gy = rng.range(0, art.height / 3);
+      paint_label(painter, art, QRectF(gx, gy, art.width * 0.6, art.height * 0.6));
       break;
     }
     case Shape::kMarker: {
       painter.setPen(QPen(QColor(250, 240, 220), 2));
       painter.setBrush(QColor(base.red(), base.green(), base.blue(), 190));
       QPolygonF diamond;
-      diamond << QPointF(spec.width / 2.0, 2) << QPointF(spec.width - 2, spec.height / 2.0)
-              << QPointF(spec.width / 2.0, spec.height - 2) << QPointF(2, spec.height / 2.0);
+      diamond << QPointF(art.width / 2.0, 2) << QPointF(art.width - 2, art.height / 2.0)
+              << QPointF(art.width / 2.0, art.height - 2) << QPointF(2, art.height / 2.0);
       painter.drawPolygon(diamond);
-      paint_label(painter, spec, all.adjusted(6, 6, -6, -6));
+      paint_label(painter, art, all.adjusted(6, 6, -6, -6));
       break;
     }
   }
@@ -162,11 +161,11 @@ void paint_shape(QImage& image, const TemplateSpec& spec, Rng& rng) {
 
 }  // namespace
 
-QImage paint_template(const TemplateSpec& spec) {
-  QImage image(spec.width, spec.height, QImage::Format_RGB32);
-  Rng rng(spec.seed);
-  paint_texture(image, spec, rng);
-  paint_shape(image, spec, rng);
+QImage paint_template(const TemplateSpec& art) {
+  QImage image(art.width, art.height, QImage::Format_RGB32);
+  Rng rng(art.seed);
+  paint_texture(image, art, rng);
+  paint_shape(image, art, rng);
   return image;
 }
 

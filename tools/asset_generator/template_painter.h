@@ -6,7 +6,7 @@
 
 namespace quillet::assets {
 
-// Draws one template: a seeded texture under the spec's shape and label.
-QImage paint_template(const TemplateSpec& spec);
+// Draws one template: a seeded texture under the art's shape and label.
+QImage paint_template(const TemplateSpec& art);
 
 }  // namespace quillet::assets

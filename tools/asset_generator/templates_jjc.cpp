@@ -12,7 +12,7 @@ std::vector<NinjaSpec> arena_ninjas() {
 
 std::vector<TemplateSpec> jjc_templates() {
   const std::string d = "jjc";
-  std::vector<TemplateSpec> specs = {
+  std::vector<TemplateSpec> arts = {
       {d, "jjc_ready.png", 260, 60, Shape::kBanner, "竞技场 · 备战", 0x8f2f2a, 101},
       {d, "jjc_play_start.png", 170, 62, Shape::kButton, "开始匹配", 0xd0542c, 102},
       {d, "jjc_paly_end.png", 150, 54, Shape::kButton, "取消匹配", 0x5b6470, 103},
@@ -29,10 +29,10 @@ std::vector<TemplateSpec> jjc_templates() {
   };
   uint32_t seed = 200;
   for (const auto& ninja : arena_ninjas()) {
-    specs.push_back({d, "ninjia_" + std::to_string(ninja.id) + ".png", 76, 76, Shape::kIcon,
-                     ninja.name.substr(0, 3), ninja.colour, seed++});
+    arts.push_back({d, "ninjia_" + std::to_string(ninja.id) + ".png", 76, 76, Shape::kIcon,
+                    ninja.name.substr(0, 3), ninja.colour, seed++});
   }
-  return specs;
+  return arts;
 }
 
 }  // namespace quillet::assets
