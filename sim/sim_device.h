@@ -18,7 +18,7 @@ namespace quillet::sim {
 // One input the device received, with the virtual (or real) time it came.
 struct InputEvent {
   double time = 0;
-  std::string kind;               // "tap", "swipe", "keyevent", "text", "broadcast", "sendevent"
+  std::string kind;  // "tap", "swipe", "keyevent", "text", "broadcast", "sendevent", "ime"
   std::vector<std::string> args;  // the tool's arguments after its sub-command
   std::string scene;              // the scene showing when it arrived
 };
