@@ -65,7 +65,7 @@ bool ArenaScript::enter_battle() {
           }
         }
         if (!over) {
-          sleep(5);
+          pause(5);
           if (!scripts_ran)
             click_auto_battle();
           const std::string state = _detect_battle_state();
@@ -76,7 +76,7 @@ bool ArenaScript::enter_battle() {
         }
         if (!over && beg_wanted && !own_first) {
           print("执行求饶操作: " + *options.beg_template);
-          sleep(5);
+          pause(5);
           coordinate_executor.execute_script(*options.beg_template);
         }
         return true;
@@ -84,7 +84,7 @@ bool ArenaScript::enter_battle() {
     } catch (const std::exception& error) {
       print(std::string("进入战斗失败: ") + error.what());
     }
-    sleep(1);
+    pause(1);
   }
   print("进入战斗超时");
   return false;
@@ -105,7 +105,7 @@ void ArenaScript::release_ninja_ultimates() {
             print("识别到 " + name + " 技能图标，置信度: " + format_confidence(found->confidence));
             print("点击位置: " + format_point(found->center));
             mouse->click(found->center.x, found->center.y);
-            sleep(0.5);
+            pause(0.5);
             released = true;
             break;
           }
@@ -114,11 +114,11 @@ void ArenaScript::release_ninja_ultimates() {
         print(std::string("释放忍者奥义失败: ") + error.what());
       }
       print("第" + std::to_string(attempt) + "次未识别到 " + name + " 技能图标");
-      sleep(1);
+      pause(1);
     }
     if (!released)
       print("三次未找到 " + name + " 技能图标");
-    sleep(0.5);
+    pause(0.5);
   }
 }
 
@@ -128,7 +128,7 @@ bool ArenaScript::click_auto_battle() {
           std::to_string(kAutoBattleButton.y) + "）");
     mouse->click(kAutoBattleButton.x, kAutoBattleButton.y);
     last_click_coords["auto_battle"] = kAutoBattleButton;
-    sleep(1);
+    pause(1);
     return true;
   } catch (const std::exception& error) {
     print(std::string("点击自动战斗按钮失败: ") + error.what());

@@ -33,12 +33,12 @@ bool ArenaScript::_monitor_obito_ultimate() {
     try {
       auto frame = capture_frame();
       if (!frame) {
-        sleep(1);
+        pause(1);
         continue;
       }
       if (waiting_for_round_two) {
         if (find(*frame, "jjc_round_1.png")) {
-          sleep(1);
+          pause(1);
           continue;
         }
         if (auto round_two = find(*frame, "jjc_round_2.png")) {
@@ -65,7 +65,7 @@ bool ArenaScript::_monitor_obito_ultimate() {
     } catch (const std::exception& error) {
       print(std::string("[带土奥义] 监测异常: ") + error.what());
     }
-    sleep(1);
+    pause(1);
   }
   print("[带土奥义] 监测超时，未检测到带土奥义切换");
   return false;
@@ -83,7 +83,7 @@ bool ArenaScript::_check_first_turn() {
           kFirstTurnStrip.y + kFirstTurnStrip.height > frame->rows) {
         print("裁剪区域超出图像范围，图像尺寸: " + std::to_string(frame->cols) + "x" +
               std::to_string(frame->rows));
-        sleep(1);
+        pause(1);
         continue;
       }
       const cv::Mat strip = (*frame)(kFirstTurnStrip).clone();
@@ -96,10 +96,10 @@ bool ArenaScript::_check_first_turn() {
         return false;
       }
       print("未识别到一手或二手，重试...");
-      sleep(1);
+      pause(1);
     } catch (const std::exception& error) {
       print(std::string("检查一手失败: ") + error.what());
-      sleep(1);
+      pause(1);
     }
   }
   print("经过" + std::to_string(attempts) + "次尝试后，仍未识别到一手或二手，默认按无一手处理");
@@ -116,14 +116,14 @@ void ArenaScript::handle_recognition_failure() {
       auto image = screenshot->capture_to_memory();
       if (!image) {
         print(attempt + "无法获取屏幕截图");
-        sleep(1);
+        pause(1);
         continue;
       }
       auto frame = pil_to_cv2(image);
       image.reset();
       if (!frame) {
         print(attempt + "无法转换图像格式");
-        sleep(1);
+        pause(1);
         continue;
       }
       std::vector<std::string> templates;
@@ -138,7 +138,7 @@ void ArenaScript::handle_recognition_failure() {
         }
       } catch (const std::exception& error) {
         print(std::string("获取模板文件失败: ") + error.what());
-        sleep(1);
+        pause(1);
         continue;
       }
       print("找到 " + std::to_string(templates.size()) + " 个jjc模板");
@@ -158,7 +158,7 @@ void ArenaScript::handle_recognition_failure() {
       frame.reset();
       if (!best) {
         print(attempt + "未识别到任何jjc界面");
-        sleep(1);
+        pause(1);
         continue;
       }
       print("最佳匹配: " + best_name + "，置信度: " + format_confidence(best->confidence));
@@ -195,7 +195,7 @@ void ArenaScript::handle_recognition_failure() {
     }
     print("三次尝试都未识别到任何jjc界面，尝试点击屏幕中央");
     mouse->click(640, 360);
-    sleep(2);
+    pause(2);
   } catch (const std::exception& error) {
     print(std::string("处理识别失败时出错: ") + error.what());
   }

@@ -83,7 +83,7 @@ void ArenaScript::start() {
       } catch (const std::exception& error) {
         print(std::string("循环执行错误: ") + error.what());
         trace_to_stderr(error);
-        sleep(2);
+        pause(2);
       }
     }
   } catch (const std::exception& error) {
@@ -121,7 +121,7 @@ bool ArenaScript::retry_with_recovery(bool (ArenaScript::*step)(), int& failures
       handle_recognition_failure();
       failures = 0;
     }
-    sleep(2);
+    pause(2);
   }
   return false;
 }
@@ -131,7 +131,7 @@ void ArenaScript::run_pass(bool& first_pass, int& failures) {
     if (!is_in_arena_prepare()) {
       print("不在竞技场准备界面，等待...");
       count_failure(failures);
-      sleep(2);
+      pause(2);
       return;
     }
     // The count is not reset here: a start button that never shows must
@@ -140,7 +140,7 @@ void ArenaScript::run_pass(bool& first_pass, int& failures) {
     if (!click_start_battle()) {
       print("未找到开始匹配按钮");
       count_failure(failures);
-      sleep(2);
+      pause(2);
       return;
     }
     failures = 0;
@@ -166,15 +166,15 @@ void ArenaScript::run_pass(bool& first_pass, int& failures) {
       if (!running)
         return;
       print("准备开始下一场战斗");
-      sleep(3);
+      pause(3);
       return;
     }
   } else {
     first_pass = true;
     print("匹配失败，重新开始");
-    sleep(2);
+    pause(2);
   }
-  sleep(2);
+  pause(2);
 }
 
 bool ArenaScript::is_in_arena_prepare() {
@@ -206,7 +206,7 @@ bool ArenaScript::remembered_fallback(const std::string& key, const std::string&
     return false;
   print("使用上次点击坐标: " + format_point(*remembered));
   mouse->click(remembered->x, remembered->y);
-  sleep(1);
+  pause(1);
   return true;
 }
 
@@ -222,12 +222,12 @@ bool ArenaScript::press_button(const std::string& templ, const std::string& key,
         print("点击位置: " + format_point(found->center));
         mouse->click(found->center.x, found->center.y);
         last_click_coords[key] = found->center;
-        sleep(1);
+        pause(1);
         return true;
       }
     }
     print("第" + std::to_string(attempt) + missed_line);
-    sleep(1);
+    pause(1);
   }
   return remembered_fallback(key, three_tries_line);
 }
@@ -250,7 +250,7 @@ bool ArenaScript::click_entertainment_battle() {
     print("点击娱乐战进行匹配，位置: " + format_point(kEntertainmentButton));
     mouse->click(kEntertainmentButton.x, kEntertainmentButton.y);
     last_click_coords["rank_battle"] = kEntertainmentButton;
-    sleep(1);
+    pause(1);
     return true;
   } catch (const std::exception& error) {
     print(std::string("点击娱乐战失败: ") + error.what());
@@ -273,7 +273,7 @@ bool ArenaScript::wait_for_match_start() {
     } catch (const std::exception& error) {
       print(std::string("等待匹配开始失败: ") + error.what());
     }
-    sleep(1);
+    pause(1);
   }
   print("匹配超时");
   return false;
@@ -340,7 +340,7 @@ bool ArenaScript::wait_for_battle_end() {
     } catch (const std::exception& error) {
       print(std::string("等待战斗结束失败: ") + error.what());
     }
-    sleep(2);
+    pause(2);
   }
   print("战斗超时");
   return false;

@@ -84,7 +84,7 @@ class ArenaScript {
  protected:
   std::optional<cv::Mat> capture_frame();
   std::optional<MatchResult> find(const cv::Mat& frame, const std::string& name);
-  void sleep(double seconds) { runtime_.clock->sleep(seconds); }
+  void pause(double seconds) { runtime_.clock->sleep(seconds); }
   double now() { return runtime_.clock->monotonic(); }
   const Runtime& runtime() const { return runtime_; }
 
