@@ -11,12 +11,7 @@ namespace fs = std::filesystem;
 namespace {
 
 ProcessResult finished(int code, std::string out, std::string err = {}) {
-  ProcessResult result;
-  result.started = true;
-  result.exit_code = code;
-  result.out = std::move(out);
-  result.err = std::move(err);
-  return result;
+  return ProcessResult::exited(code, std::move(out), std::move(err));
 }
 
 std::string join(const std::vector<std::string>& words, size_t from) {

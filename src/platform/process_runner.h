@@ -20,6 +20,16 @@ struct ProcessResult {
   bool ok() const { return started && !timed_out && exit_code == 0; }
   // True when the child ran to its end, whatever its exit code.
   bool finished() const { return started && !timed_out; }
+
+  // A child that ran to its end with this exit code and output.
+  static ProcessResult exited(int code, std::string out = {}, std::string err = {}) {
+    ProcessResult result;
+    result.started = true;
+    result.exit_code = code;
+    result.out = std::move(out);
+    result.err = std::move(err);
+    return result;
+  }
 };
 
 // Runs one argument vector as a child process: never through a shell, with

@@ -1,6 +1,7 @@
 // The arena's second-round ultimate monitor, first-turn check and recovery.
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "image_recognition/image_conversion.h"
 
@@ -14,6 +15,23 @@ namespace {
 
 // Where the first-move and second-move markers show at battle start.
 const cv::Rect kFirstTurnStrip{510, 300, 50, 270};
+
+// What the recovery says and does for the best-matching screen.
+struct RecoveryPlace {
+  const char* message;
+  bool (ArenaScript::*step)();
+};
+
+const std::map<std::string, RecoveryPlace> kRecoveryTable = {
+    {"jjc_ready.png", {"当前位于竞技场准备界面", &ArenaScript::click_rank_battle}},
+    {"jjc_play_start.png", {"当前位于开始匹配界面", &ArenaScript::click_rank_battle}},
+    {"jjc_paly_end.png", {"当前位于匹配中界面", nullptr}},
+    {"jjc_gohome.png", {"当前位于战斗开始界面", &ArenaScript::enter_battle}},
+    {"jjc_fighting.png", {"当前位于战斗中界面", &ArenaScript::click_auto_battle}},
+    {"jjc_victory.png", {"当前位于战斗胜利界面", &ArenaScript::click_play_again}},
+    {"jjc_defeat.png", {"当前位于战斗失败界面", &ArenaScript::click_play_again}},
+    {"jjc_play_again.png", {"当前位于再来一场界面", &ArenaScript::click_play_again}},
+};
 
 }  // namespace
 
@@ -162,35 +180,14 @@ void ArenaScript::handle_recognition_failure() {
         continue;
       }
       print("最佳匹配: " + best_name + "，置信度: " + format_confidence(best->confidence));
-      bool acted = false;
-      if (best_name == "jjc_ready.png") {
-        print("当前位于竞技场准备界面");
-        acted = click_rank_battle();
-      } else if (best_name == "jjc_play_start.png") {
-        print("当前位于开始匹配界面");
-        acted = click_rank_battle();
-      } else if (best_name == "jjc_paly_end.png") {
-        print("当前位于匹配中界面");
-        return;
-      } else if (best_name == "jjc_gohome.png") {
-        print("当前位于战斗开始界面");
-        acted = enter_battle();
-      } else if (best_name == "jjc_fighting.png") {
-        print("当前位于战斗中界面");
-        acted = click_auto_battle();
-      } else if (best_name == "jjc_victory.png") {
-        print("当前位于战斗胜利界面");
-        acted = click_play_again();
-      } else if (best_name == "jjc_defeat.png") {
-        print("当前位于战斗失败界面");
-        acted = click_play_again();
-      } else if (best_name == "jjc_play_again.png") {
-        print("当前位于再来一场界面");
-        acted = click_play_again();
-      } else {
+      auto place = kRecoveryTable.find(best_name);
+      if (place == kRecoveryTable.end()) {
         print("识别到未知界面: " + best_name);
+        continue;
       }
-      if (acted)
+      print(place->second.message);
+      // No step means matchmaking is already running: leave it be.
+      if (!place->second.step || (this->*place->second.step)())
         return;
     }
     print("三次尝试都未识别到任何jjc界面，尝试点击屏幕中央");

@@ -52,12 +52,7 @@ class FakeRunner : public ProcessRunner {
   ProcessResult fallback = exited(0);
 
   static ProcessResult exited(int code, std::string out = {}, std::string err = {}) {
-    ProcessResult result;
-    result.started = true;
-    result.exit_code = code;
-    result.out = std::move(out);
-    result.err = std::move(err);
-    return result;
+    return ProcessResult::exited(code, std::move(out), std::move(err));
   }
   static ProcessResult not_started(std::string error = "无法启动 adb: No such file or directory") {
     ProcessResult result;
