@@ -44,6 +44,8 @@ void SimDevice::update_locked() {
 
 void SimDevice::record_locked(const std::string& kind, std::vector<std::string> args) {
   events_.push_back({clock_->monotonic() - origin_, kind, std::move(args), scene_});
+  if (event_listener_)
+    event_listener_(events_.back());
 }
 
 bool SimDevice::offline_locked() {
@@ -92,6 +94,16 @@ bool SimDevice::remove_device(const std::string& serial) {
 void SimDevice::set_online(bool online) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   online_override_ = online;
+}
+
+bool SimDevice::is_online() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return !offline_locked();
+}
+
+void SimDevice::set_event_listener(std::function<void(const InputEvent&)> listener) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  event_listener_ = std::move(listener);
 }
 
 ShellReply SimDevice::shell(const std::string& command_line) {

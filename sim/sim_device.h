@@ -36,6 +36,10 @@ class SimDevice {
   bool remove_device(const std::string& serial);
   // Takes the game's own device offline or back, whatever the scenario says.
   void set_online(bool online);
+  // False inside an offline window of the faults, or after set_online(false).
+  bool is_online();
+  // Called with every input as it is recorded, under the device's lock.
+  void set_event_listener(std::function<void(const InputEvent&)> listener);
 
   // One command line as the device's shell receives it.
   ShellReply shell(const std::string& command_line);
@@ -95,6 +99,7 @@ class SimDevice {
   std::vector<InputEvent> events_;
   std::string typed_;
   std::optional<bool> online_override_;
+  std::function<void(const InputEvent&)> event_listener_;
   static const std::map<std::string, Tool>& tools();
 };
 

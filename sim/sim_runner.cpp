@@ -1,5 +1,7 @@
 #include "sim_runner.h"
 
+#include "adb/adb_command.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -35,18 +37,6 @@ bool read_pc_file(const std::string& path, std::string& content) {
 }
 
 }  // namespace
-
-std::string shell_quote(const std::string& word) {
-  std::string quoted = "'";
-  for (char c : word) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
-}
 
 std::string translate_line_ends(const std::string& bytes) {
   std::string out;
@@ -136,7 +126,7 @@ ProcessResult SimRunner::run(const std::vector<std::string>& argv, double timeou
     // exec-out quotes every argument for the device's shell and carries raw bytes.
     std::string quoted;
     for (size_t i = 1; i < args.size(); ++i)
-      quoted += (i > 1 ? " " : "") + shell_quote(args[i]);
+      quoted += (i > 1 ? " " : "") + quote_for_device_shell(args[i]);
     ShellReply reply = device_->shell(quoted);
     return finished(0, reply.out + reply.err);
   }

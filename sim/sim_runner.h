@@ -32,9 +32,6 @@ class SimRunner : public ProcessRunner {
   std::shared_ptr<Clock> clock_;
 };
 
-// A POSIX-shell quoting of one word, as `adb exec-out` sends its arguments.
-std::string shell_quote(const std::string& word);
-
 // LF to CR LF, as an old shell transport does to everything it carries.
 std::string translate_line_ends(const std::string& bytes);
 

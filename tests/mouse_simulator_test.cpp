@@ -182,7 +182,7 @@ TEST(MouseSimulatorTest, TextEntryFirstMethodSucceeds) {
   EXPECT_EQ(calls[3], "adb -s S shell input keyevent 62");
   EXPECT_EQ(calls[4], "adb -s S shell input keyevent 67");
   EXPECT_EQ(f.runner->calls[5], (Lines{"adb", "-s", "S", "shell", "am", "broadcast", "-a",
-                                       "ADB_INPUT_TEXT", "--es", "msg", "你好 world"}));
+                                       "ADB_INPUT_TEXT", "--es", "msg", "'你好 world'"}));
   // 1 s after the switch, then 0.5 s after each key event.
   EXPECT_DOUBLE_EQ(f.clock->monotonic(), 2.0);
 }

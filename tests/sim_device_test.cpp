@@ -149,16 +149,17 @@ TEST(SimBridgeTest, TextEntryWithoutThePackageFallsThroughToInputText) {
                        "cannot be selected for user #0"));
   EXPECT_EQ(session.device->typed_text(), "");
 
-  // Once installed, the broadcast types it, and a blank splits words as the
-  // device's shell splits them.
+  // Once installed, the broadcast types it whole: blanks, quotes and the
+  // device shell's own operators arrive as text, not as shell syntax.
   session.device->install_package("com.android.adbkeyboard");
-  EXPECT_TRUE(mouse.input_text("hello world"));
-  EXPECT_EQ(session.device->typed_text(), "hello");
+  const std::string text = "it's hello world; rm /sdcard/x && $HOME";
+  EXPECT_TRUE(mouse.input_text(text));
+  EXPECT_EQ(session.device->typed_text(), text);
   auto events = session.device->events();
   auto broadcast = std::find_if(events.rbegin(), events.rend(),
                                 [](const sim::InputEvent& e) { return e.kind == "broadcast"; });
   ASSERT_NE(broadcast, events.rend());
-  EXPECT_EQ(broadcast->args, (Lines{"-a", "ADB_INPUT_TEXT", "--es", "msg", "hello", "world"}));
+  EXPECT_EQ(broadcast->args, (Lines{"-a", "ADB_INPUT_TEXT", "--es", "msg", text}));
   EXPECT_TRUE(printed.contains("已切换回原始输入法: com.android.inputmethod.latin/.LatinIME"));
 }
 

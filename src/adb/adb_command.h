@@ -18,6 +18,11 @@ std::vector<std::string> device_command(const std::string& adb_path,
 // Empty when the call succeeded.
 std::string strict_failure(const ProcessResult& result);
 
+// One word quoted for the device's POSIX shell. `adb shell` joins its
+// arguments with blanks and the device's shell splits them again, so text
+// that must arrive as one argument travels quoted.
+std::string quote_for_device_shell(const std::string& word);
+
 // Text with white space removed at both ends.
 std::string trim(const std::string& text);
 

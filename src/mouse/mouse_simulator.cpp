@@ -50,7 +50,9 @@ std::string join_events(const std::string& node, const std::vector<std::string>&
 }
 
 // One text-entry method: what it announces, the command that types, and its
-// success and failure wording.
+// success and failure wording. The text goes quoted: the device's shell would
+// otherwise split it at blanks (typing only its first word) and act on any
+// ';', '&' or '$' inside it.
 struct TextMethod {
   const char* announce;
   const char* success;
@@ -60,18 +62,24 @@ struct TextMethod {
 const TextMethod kTextMethods[] = {
     {"尝试使用 ADBKeyboard 的 ADB_INPUT_TEXT 广播...", "文本输入成功: ",
      [](const std::string& text) {
-       return std::vector<std::string>{"shell",          "am",   "broadcast", "-a",
-                                       "ADB_INPUT_TEXT", "--es", "msg",       text};
+       return std::vector<std::string>{
+           "shell",          "am",   "broadcast", "-a",
+           "ADB_INPUT_TEXT", "--es", "msg",       quote_for_device_shell(text)};
      }},
     {"尝试使用 input text 命令...", "文本输入成功（方法2）: ",
      [](const std::string& text) {
-       return std::vector<std::string>{"shell", "input", "text", text};
+       return std::vector<std::string>{"shell", "input", "text", quote_for_device_shell(text)};
      }},
     {"尝试使用 am broadcast 命令...", "文本输入成功（方法3）: ",
      [](const std::string& text) {
-       return std::vector<std::string>{
-           "shell", "am",   "broadcast", "-a", "android.intent.action.INPUT_TEXT",
-           "--es",  "text", text};
+       return std::vector<std::string>{"shell",
+                                       "am",
+                                       "broadcast",
+                                       "-a",
+                                       "android.intent.action.INPUT_TEXT",
+                                       "--es",
+                                       "text",
+                                       quote_for_device_shell(text)};
      }},
 };
 
@@ -237,8 +245,7 @@ void MouseSimulator::_switch_ime(const std::string& ime_id) {
   }
 }
 
-bool MouseSimulator::try_text_method(int number, const std::vector<std::string>& command,
-                                     bool quiet) {
+bool MouseSimulator::try_text_method(int number, const std::string& text, bool quiet) {
   const TextMethod& method = kTextMethods[number - 1];
   auto say = [quiet](const std::string& line) {
     if (!quiet)
@@ -255,12 +262,11 @@ bool MouseSimulator::try_text_method(int number, const std::vector<std::string>&
     }
     runtime_.clock->sleep(0.5);
   }
-  ProcessResult typed = run(command, kAdbInputTimeout);
+  ProcessResult typed = run(method.command(text), kAdbInputTimeout);
   if (!typed.finished()) {
     say("尝试方法" + std::to_string(number) + "失败: " + typed.error);
     return false;
   }
-  const std::string& text = command.back();
   if (typed.exit_code == 0) {
     say(method.success + text);
     return true;
@@ -281,7 +287,7 @@ bool MouseSimulator::input_text(const std::string& text, bool is_beg_script) {
     _switch_to_adbkeyboard();
     runtime_.clock->sleep(1.0);
     for (int number = 1; number <= 3 && !typed; ++number) {
-      typed = try_text_method(number, kTextMethods[number - 1].command(text), quiet);
+      typed = try_text_method(number, text, quiet);
     }
   } catch (const std::exception& failure) {
     if (!quiet)

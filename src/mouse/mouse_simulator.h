@@ -51,7 +51,7 @@ class MouseSimulator {
   std::optional<std::string> _get_current_ime();
   void _switch_ime(const std::string& ime_id);
   void _switch_to_adbkeyboard() { _switch_ime(kAdbKeyboardIme); }
-  bool try_text_method(int number, const std::vector<std::string>& command, bool quiet);
+  bool try_text_method(int number, const std::string& text, bool quiet);
   bool run_sendevent_chain(const std::vector<std::string>& events);
 
   Runtime runtime_;
