@@ -131,7 +131,7 @@ bool DeviceConnection::handle(const Header& header, const std::string& payload) 
 void DeviceConnection::open_stream(uint32_t remote_id, const std::string& service) {
   auto request = parse_service(service);
   if (!request) {
-    log("refused unknown service '" + printable(service) + "'");
+    log("refused unknown service '" + printable(service.substr(0, service.find('\0'))) + "'");
     send({kClse, 0, remote_id, {}});
     return;
   }

@@ -1,5 +1,6 @@
 #include "tcp_socket.h"
 
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 
@@ -13,6 +14,7 @@ using socklen_t = int;
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -119,6 +121,17 @@ bool TcpSocket::read_exact(char* buffer, size_t size) {
   return true;
 }
 
+long TcpSocket::read_some(char* buffer, size_t size) {
+  const auto got = ::recv(native(handle_), buffer, static_cast<int>(size), 0);
+  if (got >= 0)
+    return static_cast<long>(got);
+#ifdef _WIN32
+  return WSAGetLastError() == WSAETIMEDOUT ? kTimedOut : -1;
+#else
+  return errno == EAGAIN || errno == EWOULDBLOCK ? kTimedOut : -1;
+#endif
+}
+
 bool TcpSocket::write_all(const std::string& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
@@ -139,6 +152,18 @@ void TcpSocket::shutdown() {
 #else
   ::shutdown(native(handle_), SHUT_RDWR);
 #endif
+}
+
+void TcpSocket::set_read_timeout(double seconds) {
+#ifdef _WIN32
+  const DWORD limit = static_cast<DWORD>(seconds * 1000);
+#else
+  timeval limit{};
+  limit.tv_sec = static_cast<time_t>(seconds);
+  limit.tv_usec = static_cast<suseconds_t>((seconds - static_cast<double>(limit.tv_sec)) * 1e6);
+#endif
+  setsockopt(native(handle_), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&limit),
+             sizeof limit);
 }
 
 std::optional<TcpSocket> TcpSocket::connect_to(const std::string& host, uint16_t port,

@@ -21,8 +21,14 @@ class TcpSocket {
   bool valid() const { return handle_ >= 0; }
   // Exactly `size` bytes, or false at the end of the stream or on an error.
   bool read_exact(char* buffer, size_t size);
+  // Up to `size` bytes: how many came, 0 at the end of the stream, kTimedOut
+  // when the read timeout passed, -1 on an error.
+  long read_some(char* buffer, size_t size);
+  static constexpr long kTimedOut = -2;
   bool write_all(const std::string& bytes);
   void shutdown();
+  // Reads give up (false) after this long without data; 0 waits for ever.
+  void set_read_timeout(double seconds);
   const std::string& peer() const { return peer_; }
 
   // A client connection, for tests and tools.
