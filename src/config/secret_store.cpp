@@ -1,0 +1,179 @@
+#include "config/secret_store.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include <QByteArray>
+
+#ifdef _WIN32
+#include <dpapi.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace quillet {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string to_base64(const std::string& bytes) {
+  return QByteArray(bytes.data(), static_cast<int>(bytes.size())).toBase64().toStdString();
+}
+
+std::optional<std::string> from_base64(const std::string& text) {
+  auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(text),
+                                                QByteArray::AbortOnBase64DecodingErrors);
+  if (!decoded || text.empty())
+    return std::nullopt;
+  return decoded.decoded.toStdString();
+}
+
+}  // namespace
+
+std::string default_secret_key_file() {
+  fs::path base;
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
+    base = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
+    base = fs::path(home) / ".config";
+  } else {
+    base = fs::temp_directory_path();
+  }
+  return (base / "quillet" / "secret.key").string();
+}
+
+#ifdef _WIN32
+
+std::optional<std::string> UserDataProtection::protect(const std::string& secret,
+                                                       std::string& error) {
+  DATA_BLOB in{static_cast<DWORD>(secret.size()),
+               reinterpret_cast<BYTE*>(const_cast<char*>(secret.data()))};
+  DATA_BLOB out{};
+  if (!CryptProtectData(&in, L"", nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) {
+    error = "CryptProtectData failed with error " + std::to_string(GetLastError());
+    return std::nullopt;
+  }
+  std::string bytes(reinterpret_cast<char*>(out.pbData), out.cbData);
+  LocalFree(out.pbData);
+  return to_base64(bytes);
+}
+
+std::optional<std::string> UserDataProtection::unprotect(const std::string& stored) {
+  auto bytes = from_base64(stored);
+  if (!bytes)
+    return std::nullopt;
+  DATA_BLOB in{static_cast<DWORD>(bytes->size()), reinterpret_cast<BYTE*>(bytes->data())};
+  DATA_BLOB out{};
+  if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
+                          &out)) {
+    return std::nullopt;
+  }
+  std::string secret(reinterpret_cast<char*>(out.pbData), out.cbData);
+  SecureZeroMemory(out.pbData, out.cbData);
+  LocalFree(out.pbData);
+  return secret;
+}
+
+std::unique_ptr<SecretStore> make_user_secret_store() {
+  return std::make_unique<UserDataProtection>();
+}
+
+#else
+
+KeyFileSecretStore::KeyFileSecretStore(std::string key_file) : key_file_(std::move(key_file)) {}
+
+std::optional<std::string> KeyFileSecretStore::read_key(bool create, std::string& error) {
+  const fs::path path(key_file_);
+  std::error_code failure;
+  if (create && !fs::exists(path, failure)) {
+    fs::create_directories(path.parent_path(), failure);
+    ::chmod(path.parent_path().c_str(), 0700);
+    // O_EXCL: of two first uses at once, one makes the key and both read it.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd >= 0) {
+      unsigned char key[crypto_secretbox_KEYBYTES];
+      randombytes_buf(key, sizeof key);
+      const bool written = ::write(fd, key, sizeof key) == static_cast<ssize_t>(sizeof key);
+      sodium_memzero(key, sizeof key);
+      ::close(fd);
+      if (!written) {
+        fs::remove(path, failure);
+        error = "cannot write the key file " + key_file_;
+        return std::nullopt;
+      }
+    } else if (errno != EEXIST) {
+      error = "cannot create the key file " + key_file_ + ": " + std::strerror(errno);
+      return std::nullopt;
+    }
+  }
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    error = "no key file " + key_file_;
+    return std::nullopt;
+  }
+  if ((info.st_mode & 077) != 0)
+    ::chmod(path.c_str(), 0600);  // the key is the owner's alone
+  std::ifstream file(path, std::ios::binary);
+  std::string key((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (key.size() != crypto_secretbox_KEYBYTES) {
+    error = "the key file " + key_file_ + " is damaged";
+    return std::nullopt;
+  }
+  return key;
+}
+
+std::optional<std::string> KeyFileSecretStore::protect(const std::string& secret,
+                                                       std::string& error) {
+  if (sodium_init() < 0) {
+    error = "libsodium could not start";
+    return std::nullopt;
+  }
+  auto key = read_key(true, error);
+  if (!key)
+    return std::nullopt;
+  std::string sealed(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + secret.size(), '\0');
+  auto* out = reinterpret_cast<unsigned char*>(sealed.data());
+  randombytes_buf(out, crypto_secretbox_NONCEBYTES);
+  crypto_secretbox_easy(out + crypto_secretbox_NONCEBYTES,
+                        reinterpret_cast<const unsigned char*>(secret.data()), secret.size(), out,
+                        reinterpret_cast<const unsigned char*>(key->data()));
+  sodium_memzero(key->data(), key->size());
+  return to_base64(sealed);
+}
+
+std::optional<std::string> KeyFileSecretStore::unprotect(const std::string& stored) {
+  auto sealed = from_base64(stored);
+  constexpr size_t kOverhead = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
+  if (!sealed || sealed->size() < kOverhead || sodium_init() < 0)
+    return std::nullopt;
+  std::string error;
+  auto key = read_key(false, error);
+  if (!key)
+    return std::nullopt;
+  std::string secret(sealed->size() - kOverhead, '\0');
+  const auto* in = reinterpret_cast<const unsigned char*>(sealed->data());
+  const int opened = crypto_secretbox_open_easy(
+      reinterpret_cast<unsigned char*>(secret.data()), in + crypto_secretbox_NONCEBYTES,
+      sealed->size() - crypto_secretbox_NONCEBYTES, in,
+      reinterpret_cast<const unsigned char*>(key->data()));
+  sodium_memzero(key->data(), key->size());
+  if (opened != 0)
+    return std::nullopt;
+  return secret;
+}
+
+std::unique_ptr<SecretStore> make_user_secret_store() {
+  return std::make_unique<KeyFileSecretStore>(default_secret_key_file());
+}
+
+#endif
+
+}  // namespace quillet

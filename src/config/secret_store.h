@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace quillet {
+
+// Protects short secrets for the current user, so that they can be kept in a
+// file without being readable there. The protected form is Base64 text.
+class SecretStore {
+ public:
+  virtual ~SecretStore() = default;
+  // The protected form, or nothing (with `error` set) when protection fails.
+  virtual std::optional<std::string> protect(const std::string& secret, std::string& error) = 0;
+  // The secret, or nothing when the text is not something this user protected.
+  virtual std::optional<std::string> unprotect(const std::string& stored) = 0;
+};
+
+#ifdef _WIN32
+// The data-protection API in user scope.
+class UserDataProtection : public SecretStore {
+ public:
+  std::optional<std::string> protect(const std::string& secret, std::string& error) override;
+  std::optional<std::string> unprotect(const std::string& stored) override;
+};
+#else
+// A secret box (XSalsa20-Poly1305) under a random key of the user's own,
+// kept in `key_file` and readable by its owner alone. The key is made on the
+// first protection; without it nothing unprotects.
+class KeyFileSecretStore : public SecretStore {
+ public:
+  explicit KeyFileSecretStore(std::string key_file);
+  std::optional<std::string> protect(const std::string& secret, std::string& error) override;
+  std::optional<std::string> unprotect(const std::string& stored) override;
+
+  const std::string& key_file() const { return key_file_; }
+
+ private:
+  std::optional<std::string> read_key(bool create, std::string& error);
+
+  std::string key_file_;
+};
+#endif
+
+// The user's key file: "quillet/secret.key" in the user's configuration
+// directory ($XDG_CONFIG_HOME, or ~/.config).
+std::string default_secret_key_file();
+
+// The platform's store: the data-protection API on Windows, the key file elsewhere.
+std::unique_ptr<SecretStore> make_user_secret_store();
+
+}  // namespace quillet
