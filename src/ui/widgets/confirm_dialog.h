@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+namespace quillet::ui {
+
+// A frameless, modal question on a card, centred on its parent's window.
+class ConfirmDialog : public QDialog {
+ public:
+  ConfirmDialog(const QString& title, const QString& message, const QString& confirm_text = "确定",
+                const QString& cancel_text = "取消", bool danger = false,
+                QWidget* parent = nullptr);
+
+  QPushButton* confirm_button = nullptr;
+  QPushButton* cancel_button = nullptr;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void centre_on_parent_window();
+};
+
+}  // namespace quillet::ui
