@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -310,6 +312,19 @@ TEST(StyleSheetTest, ApplyStateSetsThePropertyTheSheetSelectsOn) {
   apply_state(pill, "stopped");
   EXPECT_EQ(pill->palette().color(pill->backgroundRole()), QColor("#c2412d"));
   apply_state(nullptr, "ok");  // nothing to do, and no crash
+}
+
+TEST(FontsTest, ChineseTextHasAFontAndTheSplashItsKaiFace) {
+  QFontDatabase fonts;
+  EXPECT_FALSE(fonts.families(QFontDatabase::SimplifiedChinese).isEmpty());
+  EXPECT_TRUE(fonts.families().contains("WenQuanYi Micro Hei")) << "fonts-wqy-microhei";
+  bool kai = false;
+  for (const QString& family : fonts.families())
+    kai |= family.contains("UKai", Qt::CaseInsensitive);
+  EXPECT_TRUE(kai) << "fonts-arphic-ukai";
+  // The theme's first choice draws the program's own words.
+  QFontMetrics metrics(QFont("WenQuanYi Micro Hei"));
+  EXPECT_TRUE(metrics.inFont(QChar(0x5FCD)));  // 忍
 }
 
 }  // namespace
