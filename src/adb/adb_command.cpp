@@ -26,15 +26,6 @@ std::string strict_failure(const ProcessResult& result) {
   return detail.empty() ? line : line + ": " + detail;
 }
 
-std::string trim(const std::string& text) {
-  const char* blanks = " \t\r\n\v\f";
-  auto first = text.find_first_not_of(blanks);
-  if (first == std::string::npos)
-    return {};
-  auto last = text.find_last_not_of(blanks);
-  return text.substr(first, last - first + 1);
-}
-
 std::string quote_for_device_shell(const std::string& word) {
   std::string quoted = "'";
   for (char c : word) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/process_runner.h"
+#include "utils/text.h"
 
 namespace quillet {
 
@@ -22,8 +23,5 @@ std::string strict_failure(const ProcessResult& result);
 // arguments with blanks and the device's shell splits them again, so text
 // that must arrive as one argument travels quoted.
 std::string quote_for_device_shell(const std::string& word);
-
-// Text with white space removed at both ends.
-std::string trim(const std::string& text);
 
 }  // namespace quillet

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "adb/adb_command.h"
 #include "config/config_options.h"
 #include "platform/print_sink.h"
+#include "utils/text.h"
 
 namespace quillet {
 
