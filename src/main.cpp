@@ -1,0 +1,31 @@
+// Quillet: the window.
+#include <QIcon>
+#include <memory>
+
+#include "platform/taskbar_identity.h"
+#include "ui/guarded_application.h"
+#include "ui/main_window/main_window.h"
+#include "utils/crash_log.h"
+#include "utils/resource_path.h"
+#include "utils/startup_trace.h"
+
+int main(int argc, char** argv) {
+  using namespace quillet;
+  install_crash_handler();
+  _dbg("main start");
+  set_taskbar_identity("QLT.Quillet.v4.0-beta.261023");
+  ui::GuardedApplication app(argc, argv);
+  _dbg("QApplication ready");
+  const std::string icon_path = get_resource_path("icon.ico");
+  app.setWindowIcon(QIcon(QString::fromStdString(icon_path)));
+  _dbg("icon set: " + icon_path);
+  auto window = std::make_unique<ui::MainWindow>();
+  _dbg("MainWindow constructed");
+  // The start-up splash comes later; until then the window shows at once.
+  window->show();
+  _dbg("show_startup -> none");
+  const int code = app.exec();
+  _dbg("exec_ returned " + std::to_string(code));
+  window.reset();
+  return code;
+}

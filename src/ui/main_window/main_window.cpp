@@ -1,0 +1,196 @@
+// The window's assembly, navigation, interface modes and the log bridge.
+#include "ui/main_window/main_window.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTextEdit>
+#include <QThread>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "ui/main_window/navigation.h"
+#include "ui/style/style_sheet.h"
+#include "ui/widgets/capsule_tabs.h"
+#include "ui/widgets/page_header.h"
+#include "ui/widgets/panel_card.h"
+#include "utils/resource_path.h"
+
+namespace quillet::ui {
+
+WindowServices WindowServices::system() {
+  WindowServices services;
+  services.config_path = config_file();
+  services.secrets = std::shared_ptr<SecretStore>(make_user_secret_store());
+  services.available_area = [] {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
+  };
+  return services;
+}
+
+MainWindow::MainWindow(WindowServices services, QWidget* parent)
+    : QMainWindow(parent), services_(std::move(services)), icons_(default_icon_directory()) {
+  if (!services_.secrets)
+    services_.secrets = std::shared_ptr<SecretStore>(make_user_secret_store());
+  if (!services_.available_area)
+    services_.available_area = WindowServices::system().available_area;
+  setWindowTitle(QString(kGameName) + " Quillet");
+  setWindowIcon(QIcon(QString::fromStdString(get_resource_path("icon.ico"))));
+  setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+  setAttribute(Qt::WA_TranslucentBackground, false);
+  set_adaptive_window_size();
+  qApp->installEventFilter(this);
+
+  // Every printed line reaches the log console, from whichever thread.
+  connect(this, &MainWindow::log_line_printed, this, &MainWindow::append_log_line,
+          Qt::QueuedConnection);
+  previous_sink_ = set_print_sink([this](const std::string& line) {
+    const QString text = QString::fromStdString(line);
+    if (QThread::currentThread() == thread()) {
+      append_log_line(text);
+    } else {
+      emit log_line_printed(text);
+    }
+  });
+
+  init_ui();
+  load_style_sheet(*this);
+  load_config();
+  update_adb_manager();
+  update_device_list();
+  welcome();
+}
+
+MainWindow::~MainWindow() {
+  qApp->removeEventFilter(this);
+  set_print_sink(std::move(previous_sink_));
+}
+
+void MainWindow::welcome() {
+  const QString rule(30, '=');
+  const QString version = QString(CURRENT_VERSION).mid(1);
+  for (const QString& line : {rule, rule, "欢迎使用Quillet" + version + "版本！", rule, rule})
+    print(line.toStdString());
+}
+
+void MainWindow::init_ui() {
+  auto* central = new QWidget(this);
+  central->setObjectName("centralWidget");
+  auto* column = new QVBoxLayout(central);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(build_title_bar());
+  about_panel = build_about_panel();
+  column->addWidget(about_panel);
+
+  body_splitter = new QSplitter(Qt::Horizontal, central);
+  body_splitter->setObjectName("bodySplitter");
+  body_splitter->setHandleWidth(6);
+  body_splitter->setChildrenCollapsible(false);
+  body_splitter->addWidget(build_side_rail());
+  body_splitter->addWidget(build_page_stage());
+  body_splitter->setStretchFactor(0, 0);
+  body_splitter->setStretchFactor(1, 1);
+  body_splitter->setSizes({260, 1000});
+  connect(body_splitter, &QSplitter::splitterMoved, this,
+          [this](int, int) { _apply_rail_mode(side_rail->width()); });
+  column->addWidget(body_splitter, 1);
+  setCentralWidget(central);
+
+  function_list = new QListWidget(this);
+  function_list->hide();
+  function_list->addItems(Navigation::function_names());
+  connect(function_list, &QListWidget::currentItemChanged, this, &MainWindow::on_function_changed);
+
+  _apply_rail_mode(260);
+  on_operation_type_changed(0);
+  load_ninja_list();
+  load_coordinate_scripts();
+  on_operation_type_changed(0);
+  select_function(0);
+}
+
+void MainWindow::select_function(int index) {
+  if (index < 0 || index >= static_cast<int>(nav_buttons.size()))
+    return;
+  for (size_t i = 0; i < nav_buttons.size(); ++i)
+    nav_buttons[i]->setChecked(static_cast<int>(i) == index);
+  if (function_list->currentRow() != index)
+    function_list->setCurrentRow(index);
+}
+
+QString MainWindow::_current_function_name() const {
+  auto* item = function_list ? function_list->currentItem() : nullptr;
+  return item ? item->text() : QString();
+}
+
+QString MainWindow::_current_script_name() const {
+  auto* item = script_list ? script_list->currentItem() : nullptr;
+  return item ? item->text() : QString();
+}
+
+void MainWindow::_update_page_header(const QString& function_name) {
+  const FunctionMeta meta = Navigation::meta_for(function_name);
+  page_header->set_text(meta.kicker, function_name, meta.description);
+}
+
+void MainWindow::set_adaptive_window_size() {
+  const AdaptiveSize size =
+      adaptive_window_size(services_.available_area(), WindowMode::kFull, true);
+  setMinimumSize(size.minimum);
+  setGeometry(size.geometry);
+}
+
+void MainWindow::set_adaptive_window_size_for_mode(const QString& mode) {
+  const AdaptiveSize size =
+      adaptive_window_size(services_.available_area(),
+                           mode == "minimal" ? WindowMode::kMinimal : WindowMode::kFull, false);
+  setMinimumSize(size.minimum);
+  setGeometry(size.geometry);
+}
+
+void MainWindow::on_ui_mode_changed(const QString& mode) {
+  ui_mode_ = mode;
+  const bool minimal = mode == "极简模式";
+  if (minimal) {
+    if (page_stage->currentWidget() != workbench_page)
+      page_stage->setCurrentWidget(workbench_page);
+    if (_current_function_name() == Navigation::kHome)
+      select_function(Navigation::function_names().indexOf(Navigation::kDaily));
+  }
+  side_rail->setVisible(!minimal);
+  content_area->setVisible(!minimal);
+  console_tabs->set_current(0);
+  console_stack->setCurrentIndex(0);
+  log_view->setMinimumHeight(minimal ? 320 : 120);
+  set_adaptive_window_size_for_mode(minimal ? "minimal" : "full");
+  print(minimal ? "已切换到极简模式：保留运行控制与控制台" : "已切换到完整模式");
+}
+
+void MainWindow::append_log_line(const QString& line) {
+  if (!log_view)
+    return;
+  // Lines carry device and web text: shown as text, never as markup.
+  log_view->append(line.toHtmlEscaped());
+  log_view->verticalScrollBar()->setValue(log_view->verticalScrollBar()->maximum());
+}
+
+QString MainWindow::log_text() const {
+  return log_view ? log_view->toPlainText() : QString();
+}
+
+void MainWindow::_clear_log() {
+  log_view->clear();
+  print("日志已清空");
+}
+
+void MainWindow::_on_console_tab_changed(int index) {
+  console_stack->setCurrentIndex(index);
+}
+
+}  // namespace quillet::ui

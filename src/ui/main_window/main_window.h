@@ -1,0 +1,282 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QRect>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "adb/adb_manager.h"
+#include "config/app_config.h"
+#include "config/secret_store.h"
+#include "platform/print_sink.h"
+#include "platform/runtime.h"
+#include "ui/main_window/window_geometry.h"
+#include "ui/style/icon_set.h"
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QMessageBox;
+class QPushButton;
+class QScrollArea;
+class QSplitter;
+class QStackedWidget;
+class QTextEdit;
+class QToolButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace quillet::ui {
+
+class CapsuleTabs;
+class PageHeader;
+class PanelCard;
+class SettingsCard;
+class StatusLamp;
+
+// What the window reaches outside itself; tests hand in their own.
+struct WindowServices {
+  Runtime runtime = Runtime::system();
+  std::string config_path;
+  std::shared_ptr<SecretStore> secrets;
+  // The primary screen's available area (the desktop without the taskbar).
+  std::function<QRect()> available_area;
+  std::string manual_url = "https://code.quillet.example/quillet/quillet/wiki";
+
+  static WindowServices system();
+};
+
+// Quillet's one top-level window: a frameless frame with its own title bar,
+// the side rail, and the page stage with the workbench.
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  static constexpr const char* CURRENT_VERSION = "v4.0-beta.261023";
+  static constexpr const char* kGameName = "忍者对决";
+  static constexpr int kResizeMargin = 12;
+
+  explicit MainWindow(WindowServices services = WindowServices::system(),
+                      QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  // Navigation and frame.
+  void select_function(int index);
+  QString _current_function_name() const;
+  QString _current_script_name() const;
+  void _update_page_header(const QString& function_name);
+  void toggle_maximize();
+  bool is_maximized_by_frame() const { return maximized_; }
+  void on_ui_mode_changed(const QString& mode);
+  void set_adaptive_window_size();
+  void set_adaptive_window_size_for_mode(const QString& mode);
+  void _apply_rail_mode(int width);
+  std::optional<bool> rail_compact() const { return compact_; }
+  void _toggle_device_popup();
+  void _open_device_popup();
+  void _close_device_popup();
+  void _position_device_popup();
+  bool device_popup_open() const { return popup_open_; }
+  void _set_run_state(const QString& state);
+  void _refresh_status_lamps();
+  void _clear_log();
+  void _on_console_tab_changed(int index);
+  QLabel* _field_label(const QString& text);
+  void _style_msg_box(QMessageBox* box, int width = 420);
+  void open_manual();
+  void toggle_about();
+
+  // Settings column.
+  void _apply_settings_for(const QString& function_name, const QString& script_name);
+  QStringList visible_card_keys() const;
+  void on_function_changed(QListWidgetItem* current, QListWidgetItem* previous);
+  void on_script_changed(QListWidgetItem* current, QListWidgetItem* previous);
+  void on_basic_win_stop_changed(int state);
+  void on_operation_type_changed(int index);
+  void on_beg_option_changed(int state);
+
+  // Configuration.
+  void load_config();
+  void save_config();
+  void browse_adb_path();
+  void load_ninja_list();
+  void load_coordinate_scripts();
+  void load_beg_templates();
+  void add_ninjas();
+  void remove_ninjas();
+  void add_scripts();
+  void remove_scripts();
+  AppConfig config_from_widgets() const;
+  bool loading_config() const { return loading_config_; }
+
+  // Device list (the panel's behaviour grows with the device tools).
+  void update_adb_manager();
+  void update_device_list();
+
+  // The console's log: every printed line lands here, shown as text.
+  void append_log_line(const QString& line);
+  QString log_text() const;
+
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+  // Widgets that the configuration, the launcher and the tests reach.
+  QWidget* title_bar = nullptr;
+  QLabel* brand_title = nullptr;
+  QToolButton* about_toggle = nullptr;
+  QWidget* about_panel = nullptr;
+  QComboBox* ui_mode_combo = nullptr;
+  QPushButton* repo_button = nullptr;
+  QPushButton* manual_button = nullptr;
+  QPushButton* update_button = nullptr;
+  QLabel* update_dot = nullptr;
+  QPushButton* minimize_button = nullptr;
+  QPushButton* maximize_button = nullptr;
+  QPushButton* close_button = nullptr;
+  QSplitter* body_splitter = nullptr;
+  QFrame* side_rail = nullptr;
+  std::vector<QToolButton*> nav_buttons;
+  QToolButton* startup_toggle = nullptr;
+  QToolButton* device_menu_button = nullptr;
+  QWidget* device_panel = nullptr;
+  QLabel* device_section_label = nullptr;
+  QFrame* device_popup = nullptr;
+  QComboBox* device_combo = nullptr;
+  QPushButton* refresh_button = nullptr;
+  QLineEdit* adb_path_input = nullptr;
+  QPushButton* browse_button = nullptr;
+  QPushButton* validate_button = nullptr;
+  StatusLamp* device_lamp = nullptr;
+  StatusLamp* adb_lamp = nullptr;
+  QListWidget* function_list = nullptr;
+  QStackedWidget* page_stage = nullptr;
+  QWidget* workbench_page = nullptr;
+  QWidget* home_page = nullptr;
+  QWidget* announcement_page = nullptr;
+  PageHeader* page_header = nullptr;
+  QLabel* status_pill = nullptr;
+  QPushButton* run_button = nullptr;
+  QPushButton* stop_button = nullptr;
+  QWidget* content_area = nullptr;
+  PanelCard* script_card = nullptr;
+  QListWidget* script_list = nullptr;
+  QScrollArea* settings_scroll = nullptr;
+  PanelCard* console_card = nullptr;
+  CapsuleTabs* console_tabs = nullptr;
+  QStackedWidget* console_stack = nullptr;
+  QTextEdit* log_view = nullptr;
+  QWidget* session_view = nullptr;
+  std::map<QString, QLabel*> session_facts;
+  QPushButton* screenshot_button = nullptr;
+  QPushButton* kill_adb_button = nullptr;
+  QPushButton* clear_log_button = nullptr;
+  QCheckBox* timer_shutdown_checkbox = nullptr;
+  QComboBox* timer_shutdown_combo = nullptr;
+  QLabel* timer_label = nullptr;
+
+  // Settings cards and their widgets.
+  std::map<QString, SettingsCard*> setting_cards;
+  QLineEdit* tow_password_input = nullptr;
+  QComboBox* sa_country_combo = nullptr;
+  QCheckBox* force_sweep_checkbox = nullptr;
+  QCheckBox* hot_spring_skip_ninja_checkbox = nullptr;
+  QComboBox* arena_match_mode_combo = nullptr;
+  QComboBox* arena_max_matches_combo = nullptr;
+  QComboBox* attack_strategy_combo = nullptr;
+  QComboBox* champion_max_matches_combo = nullptr;
+  QCheckBox* seal_full_daily_checkbox = nullptr;
+  QCheckBox* basic_stop_on_3_losses_checkbox = nullptr;
+  QCheckBox* basic_win_stop_checkbox = nullptr;
+  QComboBox* basic_win_count_combo = nullptr;
+  QCheckBox* advanced_stop_on_3_losses_checkbox = nullptr;
+  QCheckBox* advanced_beg_checkbox = nullptr;
+  QCheckBox* advanced_beg_only_without_first_checkbox = nullptr;
+  QComboBox* advanced_beg_template_combo = nullptr;
+  QComboBox* advanced_operation_type_combo = nullptr;
+  QCheckBox* obito_ultimate_checkbox = nullptr;
+  QWidget* ninja_area = nullptr;
+  QWidget* coordinate_area = nullptr;
+  QListWidget* available_ninja_list = nullptr;
+  QListWidget* selected_ninja_list = nullptr;
+  QListWidget* available_script_list = nullptr;
+  QListWidget* selected_script_list = nullptr;
+  QComboBox* flip_adventure_difficulty_combo = nullptr;
+  QComboBox* haijiao_mode_combo = nullptr;
+  QComboBox* haijiao_5x_combo = nullptr;
+  QComboBox* haijiao_6x_combo = nullptr;
+  QComboBox* haijiao_purchase_reset_combo = nullptr;
+  QComboBox* haijiao_scholar_reset_combo = nullptr;
+
+  std::unique_ptr<ADBManager> adb_manager;
+  std::optional<bool> adb_ok;  // nothing before any listing or validation
+
+ signals:
+  void log_line_printed(const QString& line);
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  void init_ui();
+  QWidget* build_title_bar();
+  QFrame* build_side_rail();
+  QWidget* build_device_panel();
+  QFrame* build_device_popup();
+  QWidget* build_page_stage();
+  QWidget* build_workbench();
+  PanelCard* build_console();
+  QWidget* build_session_view();
+  QWidget* build_about_panel();
+  void _build_settings_cards();
+  void _add_setting_card(const QString& key, SettingsCard* card);
+  SettingsCard* _build_basic_settings();
+  SettingsCard* _build_advanced_settings();
+  void build_retired_cards();
+  void connect_save_triggers();
+  void update_startup_toggle_text();
+  void on_startup_toggled(bool on);
+  void refresh_session_view();
+  void welcome();
+
+  // Frame handling shared by the event filter and the window's own handlers.
+  bool press(const QPoint& global, QWidget* target, bool in_title_bar);
+  bool move_pointer(const QPoint& global, Qt::MouseButtons buttons);
+  void release();
+  bool double_click(QWidget* target, bool in_title_bar);
+  bool in_title_bar(const QPoint& global) const;
+  void set_edge_cursor(const QString& edge);
+
+  WindowServices services_;
+  IconSet icons_;
+  PrintSink previous_sink_;
+  QString ui_mode_ = "完整模式";
+  bool loading_config_ = false;
+  // Frame state.
+  std::optional<QPoint> drag_offset_;
+  bool maximized_ = false;
+  std::optional<QRect> normal_geometry_;
+  bool resizing_ = false;
+  QString resize_edge_;
+  QRect resize_start_geometry_;
+  QPoint resize_start_position_;
+  bool cursor_overridden_ = false;
+  // Rail state.
+  std::optional<bool> compact_;
+  bool popup_open_ = false;
+  QVBoxLayout* rail_layout_ = nullptr;
+  QVBoxLayout* popup_layout_ = nullptr;
+  std::vector<QWidget*> rail_labels_;
+  QVBoxLayout* settings_column_ = nullptr;
+};
+
+}  // namespace quillet::ui
