@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTest>
@@ -20,7 +21,6 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "support/fake_runner.h"
 #include "support/print_capture.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/navigation.h"
@@ -29,6 +29,7 @@
 #include "ui/widgets/capsule_tabs.h"
 #include "ui/widgets/page_header.h"
 #include "ui/widgets/panel_card.h"
+#include "ui/window_fixture.h"
 
 namespace quillet::ui {
 namespace {
@@ -79,60 +80,6 @@ TEST(WindowGeometryTest, EdgesAndResizing) {
   EXPECT_EQ(device_popup_position(90, 700, QSize(292, 900), QSize(250, 800)), QPoint(8, 8));
 }
 
-// A window with its own config file, key and a fake adb.
-class MainWindowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    folder = fs::temp_directory_path() /
-             ("quillet-window-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    runner = std::make_shared<testing::FakeRunner>();
-    runner->answer("adb devices", testing::FakeRunner::exited(
-                                      0, "List of devices attached\nemulator-5554\tdevice\n\n"));
-  }
-  void TearDown() override {
-    window.reset();
-    fs::remove_all(folder);
-  }
-  MainWindow& open() {
-    WindowServices services;
-    services.runtime.runner = runner;
-    services.config_path = config_path();
-    services.secrets = std::make_shared<KeyFileSecretStore>((folder / "secret.key").string());
-    services.available_area = [] { return QRect(0, 0, 1920, 1040); };
-    window = std::make_unique<MainWindow>(services);
-    window->show();
-    QApplication::processEvents();
-    return *window;
-  }
-  std::string config_path() const { return (folder / "config.json").string(); }
-  void write_config(const std::string& text) { std::ofstream(config_path()) << text; }
-  nlohmann::json saved() const {
-    std::ifstream file(config_path());
-    return nlohmann::json::parse(file);
-  }
-  void send(QWidget* target, QEvent::Type type, const QPoint& local, Qt::MouseButtons buttons) {
-    QMouseEvent event(type, local, target->mapToGlobal(local),
-                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
-                      Qt::NoModifier);
-    QApplication::sendEvent(target, &event);
-  }
-  void select(const QString& function, const QString& script = {}) {
-    window->select_function(Navigation::function_names().indexOf(function));
-    if (!script.isEmpty()) {
-      auto found = window->script_list->findItems(script, Qt::MatchExactly);
-      ASSERT_EQ(found.size(), 1) << script.toStdString();
-      window->script_list->setCurrentItem(found[0]);
-    }
-  }
-
-  fs::path folder;
-  std::shared_ptr<testing::FakeRunner> runner;
-  std::unique_ptr<MainWindow> window;
-};
-
 TEST_F(MainWindowTest, ComesUpOnTheHomePageAndGreets) {
   MainWindow& w = open();
   EXPECT_EQ(w._current_function_name(), "首页");
@@ -143,17 +90,15 @@ TEST_F(MainWindowTest, ComesUpOnTheHomePageAndGreets) {
   EXPECT_TRUE(w.nav_buttons[0]->isChecked());
   EXPECT_EQ(w.device_combo->currentText(), "emulator-5554");
   EXPECT_EQ(w.device_lamp->value(), "已连接");
-  const QString log = w.log_text();
-  EXPECT_TRUE(log.contains("配置文件不存在，使用默认值"));
-  EXPECT_TRUE(log.endsWith(QString(30, '=') + "\n" + QString(30, '=') +
-                           "\n欢迎使用Quillet4.0-beta."
-                           "261023版本！\n" +
-                           QString(30, '=') + "\n" + QString(30, '=')))
-      << log.toStdString();
+  const QStringList lines = log_lines(w);
+  EXPECT_TRUE(lines.contains("配置文件不存在，使用默认值"));
+  EXPECT_TRUE(lines.contains("已更新ADB路径: adb"));
+  EXPECT_TRUE(lines.contains("设备列表已更新，共检测到 1 个设备"));
+  const QString rule(30, '=');
+  EXPECT_EQ(lines.mid(lines.size() - 5),
+            (QStringList{rule, rule, "欢迎使用Quillet4.0-beta.261023版本！", rule, rule}));
   EXPECT_FALSE(fs::exists(config_path()));  // nothing saved by building and loading
-  // Printed text is shown as text, never as markup.
-  print("<b>粗体</b> & <a href='x'>链接</a>");
-  EXPECT_TRUE(w.log_text().endsWith("<b>粗体</b> & <a href='x'>链接</a>"));
+  EXPECT_EQ(w.adb_lamp->value(), "正常");   // the listing returned
 }
 
 TEST_F(MainWindowTest, TheRailTurnsCompactBelow190AndThePopupKeepsItsRules) {

@@ -2,6 +2,7 @@
 #include "ui/main_window/main_window.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QScreen>
@@ -13,9 +14,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "scripts/arena_script.h"
 #include "ui/main_window/navigation.h"
 #include "ui/style/style_sheet.h"
 #include "ui/widgets/capsule_tabs.h"
+#include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/page_header.h"
 #include "ui/widgets/panel_card.h"
 #include "utils/resource_path.h"
@@ -30,6 +33,17 @@ WindowServices WindowServices::system() {
     QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
   };
+  services.make_arena = [](const std::string& device, const std::string& adb,
+                           const ArenaOptions& options, const Runtime& runtime) {
+    return std::make_shared<ArenaScript>(device, adb, options, runtime);
+  };
+  // Workers still inside a capture or a sleep must not hold the exit up.
+  services.end_process = [] { std::_Exit(0); };
+  services.confirm_close = [](QWidget* parent) {
+    ConfirmDialog dialog("退出Quillet", "正在运行的脚本会被停止，相关后台进程也会结束。", "退出",
+                         "取消", true, parent);
+    return dialog.exec() == QDialog::Accepted;
+  };
   return services;
 }
 
@@ -37,8 +51,15 @@ MainWindow::MainWindow(WindowServices services, QWidget* parent)
     : QMainWindow(parent), services_(std::move(services)), icons_(default_icon_directory()) {
   if (!services_.secrets)
     services_.secrets = std::shared_ptr<SecretStore>(make_user_secret_store());
+  const WindowServices defaults = WindowServices::system();
   if (!services_.available_area)
-    services_.available_area = WindowServices::system().available_area;
+    services_.available_area = defaults.available_area;
+  if (!services_.make_arena)
+    services_.make_arena = defaults.make_arena;
+  if (!services_.end_process)
+    services_.end_process = defaults.end_process;
+  if (!services_.confirm_close)
+    services_.confirm_close = defaults.confirm_close;
   setWindowTitle(QString(kGameName) + " Quillet");
   setWindowIcon(QIcon(QString::fromStdString(get_resource_path("icon.ico"))));
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -46,17 +67,11 @@ MainWindow::MainWindow(WindowServices services, QWidget* parent)
   set_adaptive_window_size();
   qApp->installEventFilter(this);
 
-  // Every printed line reaches the log console, from whichever thread.
-  connect(this, &MainWindow::log_line_printed, this, &MainWindow::append_log_line,
+  // Every printed line reaches the log console; from a worker it comes queued.
+  log_redirector = std::make_unique<LogRedirector>();
+  connect(log_redirector.get(), &LogRedirector::log_signal, this, &MainWindow::log);
+  connect(this, &MainWindow::_adb_validate_result, this, &MainWindow::_on_adb_validate_result,
           Qt::QueuedConnection);
-  previous_sink_ = set_print_sink([this](const std::string& line) {
-    const QString text = QString::fromStdString(line);
-    if (QThread::currentThread() == thread()) {
-      append_log_line(text);
-    } else {
-      emit log_line_printed(text);
-    }
-  });
 
   init_ui();
   load_style_sheet(*this);
@@ -68,7 +83,7 @@ MainWindow::MainWindow(WindowServices services, QWidget* parent)
 
 MainWindow::~MainWindow() {
   qApp->removeEventFilter(this);
-  set_print_sink(std::move(previous_sink_));
+  log_redirector.reset();
 }
 
 void MainWindow::welcome() {
@@ -172,12 +187,14 @@ void MainWindow::on_ui_mode_changed(const QString& mode) {
   print(minimal ? "已切换到极简模式：保留运行控制与控制台" : "已切换到完整模式");
 }
 
-void MainWindow::append_log_line(const QString& line) {
+void MainWindow::log(const QString& message) {
   if (!log_view)
     return;
+  const QString stamp = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
   // Lines carry device and web text: shown as text, never as markup.
-  log_view->append(line.toHtmlEscaped());
+  log_view->append(("[" + stamp + "] " + message).toHtmlEscaped());
   log_view->verticalScrollBar()->setValue(log_view->verticalScrollBar()->maximum());
+  log_view->repaint();
 }
 
 QString MainWindow::log_text() const {

@@ -9,10 +9,14 @@
 #include <optional>
 
 #include "adb/adb_manager.h"
+#include "adb/screenshot.h"
 #include "config/app_config.h"
 #include "config/secret_store.h"
+#include "mouse/mouse_simulator.h"
 #include "platform/print_sink.h"
 #include "platform/runtime.h"
+#include "ui/log_redirector.h"
+#include "ui/main_window/shutdown_countdown.h"
 #include "ui/main_window/window_geometry.h"
 #include "ui/style/icon_set.h"
 
@@ -31,8 +35,14 @@ class QSplitter;
 class QStackedWidget;
 class QTextEdit;
 class QToolButton;
+class QTimer;
 class QVBoxLayout;
 class QWidget;
+
+namespace quillet {
+class ArenaScript;
+struct ArenaOptions;
+}  // namespace quillet
 
 namespace quillet::ui {
 
@@ -50,8 +60,31 @@ struct WindowServices {
   // The primary screen's available area (the desktop without the taskbar).
   std::function<QRect()> available_area;
   std::string manual_url = "https://code.quillet.example/quillet/quillet/wiki";
+  // Builds the arena script a launcher starts (tests put a double here).
+  std::function<std::shared_ptr<ArenaScript>(const std::string& device, const std::string& adb,
+                                             const ArenaOptions& options, const Runtime& runtime)>
+      make_arena;
+  // Ends the process after a confirmed close: by default at once, with code 0.
+  std::function<void()> end_process;
+  // The close confirmation; by default the dialog, true when confirmed.
+  std::function<bool(QWidget* parent)> confirm_close;
 
   static WindowServices system();
+};
+
+// The arena settings map of the advanced card and the match card.
+struct ArenaSettings {
+  std::vector<std::string> selected_ninjas;
+  std::vector<std::string> selected_scripts;
+  bool stop_on_3_losses = false;
+  int stop_on_wins = 0;
+  bool enable_ultimates = false;
+  bool beg_in_battle = false;
+  std::optional<std::string> beg_template;
+  bool beg_only_without_first_turn = false;
+  bool obito_ultimate = false;
+  std::string battle_mode = "rank";
+  int max_matches = 0;
 };
 
 // Quillet's one top-level window: a frameless frame with its own title bar,
@@ -121,9 +154,35 @@ class MainWindow : public QMainWindow {
   void update_adb_manager();
   void update_device_list();
 
-  // The console's log: every printed line lands here, shown as text.
-  void append_log_line(const QString& line);
+  // The console's log: every printed line lands here, stamped, shown as text.
+  void log(const QString& message);
   QString log_text() const;
+
+  // Run control.
+  void start_script();
+  void stop_script();
+  void arena_auto_battle(bool advanced_mode);
+  ArenaSettings _get_arena_settings() const;
+  bool _validate_arena_settings();
+  void on_timer_shutdown_toggled(bool checked);
+  void _on_shutdown_tick();
+  void _force_exit();
+  std::shared_ptr<ArenaScript> arena_script;  // the newest; older ones live until their worker ends
+
+  // Device side and the debugging tasks.
+  void validate_adb_path();
+  void _run_adb_validation(const std::string& adb_path);
+  void _on_adb_validate_result(bool success, const QString& adb_path);
+  void _sync_session() { refresh_session_view(); }
+  void take_screenshot();
+  void kill_adb();
+  void test_connection();
+  void test_screenshot();
+  void test_mouse_click();
+  void test_coordinate_script();
+  void test_first_turn_recognition();
+  std::shared_ptr<Screenshot> screenshot;
+  std::shared_ptr<MouseSimulator> mouse;
 
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -216,11 +275,18 @@ class MainWindow : public QMainWindow {
 
   std::unique_ptr<ADBManager> adb_manager;
   std::optional<bool> adb_ok;  // nothing before any listing or validation
+  std::unique_ptr<LogRedirector> log_redirector;
+  ShutdownCountdown shutdown_countdown;
+  QTimer* shutdown_timer = nullptr;
+  bool closing = false;
+  bool skip_close_confirm = false;
+  bool force_exit_started = false;
 
  signals:
-  void log_line_printed(const QString& line);
+  void _adb_validate_result(bool success, const QString& adb_path);
 
  protected:
+  void closeEvent(QCloseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -258,7 +324,6 @@ class MainWindow : public QMainWindow {
 
   WindowServices services_;
   IconSet icons_;
-  PrintSink previous_sink_;
   QString ui_mode_ = "完整模式";
   bool loading_config_ = false;
   // Frame state.

@@ -292,27 +292,27 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   auto* widget = qobject_cast<QWidget*>(watched);
   if (!widget || widget->window() != this)
     return QMainWindow::eventFilter(watched, event);
-  auto* mouse = static_cast<QMouseEvent*>(event);
+  auto* pointer = static_cast<QMouseEvent*>(event);
   switch (event->type()) {
     case QEvent::MouseButtonPress:
       if (popup_open_ && !device_popup->isAncestorOf(widget) && widget != device_popup &&
           widget != device_menu_button) {
         _close_device_popup();
       }
-      if (mouse->button() == Qt::LeftButton)
-        return press(mouse->globalPos(), widget, in_title_bar(mouse->globalPos()));
+      if (pointer->button() == Qt::LeftButton)
+        return press(pointer->globalPos(), widget, in_title_bar(pointer->globalPos()));
       break;
     case QEvent::MouseMove:
       if (isActiveWindow() || underMouse() || resizing_ || drag_offset_)
-        return move_pointer(mouse->globalPos(), mouse->buttons());
+        return move_pointer(pointer->globalPos(), pointer->buttons());
       break;
     case QEvent::MouseButtonRelease:
-      if (mouse->button() == Qt::LeftButton)
+      if (pointer->button() == Qt::LeftButton)
         release();
       break;
     case QEvent::MouseButtonDblClick:
-      if (mouse->button() == Qt::LeftButton)
-        return double_click(widget, in_title_bar(mouse->globalPos()));
+      if (pointer->button() == Qt::LeftButton)
+        return double_click(widget, in_title_bar(pointer->globalPos()));
       break;
     default:
       break;

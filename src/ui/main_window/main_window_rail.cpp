@@ -146,6 +146,7 @@ QWidget* MainWindow::build_device_panel() {
   column->addLayout(path_row);
   column->addSpacing(6);
   validate_button = rail_button("验证路径", "railPrimary", panel);
+  connect(validate_button, &QPushButton::clicked, this, &MainWindow::validate_adb_path);
   column->addWidget(validate_button);
   column->addSpacing(12);
 

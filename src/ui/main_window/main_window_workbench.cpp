@@ -76,6 +76,8 @@ QWidget* MainWindow::build_workbench() {
   page_header->actions->addWidget(status_pill, 0, Qt::AlignVCenter);
   page_header->actions->addWidget(run_button);
   page_header->actions->addWidget(stop_button);
+  connect(run_button, &QPushButton::clicked, this, &MainWindow::start_script);
+  connect(stop_button, &QPushButton::clicked, this, &MainWindow::stop_script);
   column->addWidget(page_header);
   _set_run_state("idle");
 
@@ -129,6 +131,8 @@ PanelCard* MainWindow::build_console() {
   clear_log_button = new QPushButton("清空", console_card);
   clear_log_button->setObjectName("ghostButton");
   connect(clear_log_button, &QPushButton::clicked, this, &MainWindow::_clear_log);
+  connect(screenshot_button, &QPushButton::clicked, this, &MainWindow::take_screenshot);
+  connect(kill_adb_button, &QPushButton::clicked, this, &MainWindow::kill_adb);
   for (auto* button : {screenshot_button, kill_adb_button, clear_log_button}) {
     button->setCursor(Qt::PointingHandCursor);
     console_card->add_header_action(button);
@@ -156,7 +160,7 @@ QWidget* MainWindow::build_session_view() {
   grid->setHorizontalSpacing(18);
   grid->setVerticalSpacing(10);
   int row = 0;
-  for (const QString& key : {"功能", "脚本", "设备", "ADB 路径"}) {
+  for (const char* key : {"功能", "脚本", "设备", "ADB 路径"}) {
     auto* name = new QLabel(key, session_view);
     name->setObjectName("factKey");
     auto* value = new QLabel("—", session_view);
@@ -179,6 +183,8 @@ QWidget* MainWindow::build_session_view() {
   for (const auto& [text, seconds] : durations)
     timer_shutdown_combo->addItem(text, seconds);
   timer_shutdown_combo->setCurrentIndex(2);
+  connect(timer_shutdown_checkbox, &QCheckBox::toggled, this,
+          &MainWindow::on_timer_shutdown_toggled);
   timer_label = new QLabel(session_view);
   timer_label->setObjectName("timerLabel");
   timer_row->addWidget(timer_shutdown_checkbox);
@@ -219,24 +225,6 @@ void MainWindow::refresh_session_view() {
   session_facts["脚本"]->setText(script.isEmpty() ? "—" : script);
   session_facts["设备"]->setText(device.isEmpty() ? "未选择设备" : device);
   session_facts["ADB 路径"]->setText(path.isEmpty() ? "—" : path);
-}
-
-void MainWindow::update_adb_manager() {
-  adb_manager = std::make_unique<ADBManager>(adb_path_input->text().trimmed().toStdString(),
-                                             services_.runtime);
-}
-
-void MainWindow::update_device_list() {
-  const QString previous = device_combo->currentText();
-  const auto devices = adb_manager->get_devices();
-  device_combo->clear();
-  for (const auto& serial : devices)
-    device_combo->addItem(QString::fromStdString(serial));
-  const int kept = device_combo->findText(previous);
-  if (kept >= 0)
-    device_combo->setCurrentIndex(kept);
-  _refresh_status_lamps();
-  refresh_session_view();
 }
 
 }  // namespace quillet::ui

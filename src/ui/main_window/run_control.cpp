@@ -1,0 +1,267 @@
+// Run control: Start with its refusals and dispatch, the launchers, Stop,
+// the timed shutdown and the close sequence.
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QStackedWidget>
+#include <QTimer>
+#include <map>
+#include <thread>
+
+#include "scripts/arena_script.h"
+#include "ui/main_window/main_window.h"
+#include "ui/main_window/navigation.h"
+#include "ui/widgets/capsule_tabs.h"
+
+namespace quillet::ui {
+
+namespace {
+
+std::vector<std::string> item_values(const QListWidget* list) {
+  std::vector<std::string> values;
+  for (int i = 0; i < list->count(); ++i)
+    values.push_back(list->item(i)->data(Qt::UserRole).toString().toStdString());
+  return values;
+}
+
+std::optional<std::string> beg_template_of(const QComboBox* box) {
+  const QVariant value = box->currentIndex() >= 0 ? box->currentData() : QVariant();
+  if (!value.isValid() || value.toString().isEmpty())
+    return std::nullopt;
+  return value.toString().toStdString();
+}
+
+// The script runs on a thread of its own, which keeps it alive until it ends.
+template <typename Script>
+void start_worker(const std::shared_ptr<Script>& script) {
+  std::thread([script] { script->start(); }).detach();
+}
+
+}  // namespace
+
+void MainWindow::start_script() {
+  const QString function = _current_function_name();
+  const QString script = _current_script_name();
+  if (function.isEmpty()) {
+    print("请选择功能");
+    return;
+  }
+  if (function == Navigation::kHome) {
+    print("首页不执行脚本，请从左侧选择具体功能");
+    return;
+  }
+  if (function == Navigation::kAnnouncement) {
+    print("Quill公告仅展示版本信息，不执行脚本");
+    return;
+  }
+  if (function == Navigation::kSummer) {
+    print("侠隐谜踪夏活已结束，功能已关闭");
+    return;
+  }
+  if (script.isEmpty()) {
+    print("请选择脚本");
+    return;
+  }
+  if (device_combo->currentText().trimmed().isEmpty()) {
+    print("请选择设备（若列表为空，请先验证 ADB 路径并刷新设备）");
+    return;
+  }
+  const std::string device = device_combo->currentText().toStdString();
+  const std::string path = adb_path_input->text().trimmed().toStdString();
+  screenshot = std::make_shared<Screenshot>(path, device, std::nullopt, services_.runtime);
+  mouse = std::make_shared<MouseSimulator>(path, device, std::nullopt, services_.runtime);
+  _set_run_state("running");
+  refresh_session_view();
+  console_tabs->set_current(0);
+  console_stack->setCurrentIndex(0);
+  print("开始执行: " + function.toStdString() + " - " + script.toStdString());
+
+  using Action = std::function<void()>;
+  const std::map<std::pair<QString, QString>, Action> actions{
+      {{Navigation::kDebug, "连接测试"}, [this] { test_connection(); }},
+      {{Navigation::kDebug, "截图测试"}, [this] { test_screenshot(); }},
+      {{Navigation::kDebug, "鼠标点击测试"}, [this] { test_mouse_click(); }},
+      {{Navigation::kDebug, "坐标脚本调试"}, [this] { test_coordinate_script(); }},
+      {{Navigation::kDebug, "识别一手测试"}, [this] { test_first_turn_recognition(); }},
+      {{Navigation::kArena, "基础自动挂机"}, [this] { arena_auto_battle(false); }},
+      {{Navigation::kArena, "高阶自定义挂机"}, [this] { arena_auto_battle(true); }},
+  };
+  auto found = actions.find({function, script});
+  if (found != actions.end()) {
+    found->second();
+    return;
+  }
+  // The pipelines that play the arena check its settings before anything runs.
+  if (function == Navigation::kPipelines && script.contains("竞技场") &&
+      !_validate_arena_settings()) {
+    print("错误：高阶模式配置验证失败，请先配置竞技场高阶模式后重试");
+    return;
+  }
+  if (Navigation::scripts_for(function).contains(script))
+    print("该脚本暂未开放: " + function.toStdString() + " - " + script.toStdString());
+}
+
+ArenaSettings MainWindow::_get_arena_settings() const {
+  ArenaSettings settings;
+  settings.selected_ninjas = item_values(selected_ninja_list);
+  settings.selected_scripts = item_values(selected_script_list);
+  settings.stop_on_3_losses = advanced_stop_on_3_losses_checkbox->isChecked();
+  settings.stop_on_wins = 0;
+  settings.enable_ultimates = advanced_operation_type_combo->currentIndex() == 1;
+  settings.beg_in_battle = advanced_beg_checkbox->isChecked();
+  settings.beg_template = beg_template_of(advanced_beg_template_combo);
+  settings.beg_only_without_first_turn = advanced_beg_only_without_first_checkbox->isChecked();
+  settings.obito_ultimate = obito_ultimate_checkbox->isChecked();
+  const QVariant mode = arena_match_mode_combo->currentData();
+  settings.battle_mode = mode.isValid() ? mode.toString().toStdString() : "rank";
+  const QVariant limit = arena_max_matches_combo->currentData();
+  settings.max_matches = limit.isValid() ? limit.toInt() : 0;
+  return settings;
+}
+
+bool MainWindow::_validate_arena_settings() {
+  if (advanced_operation_type_combo->currentIndex() == 0) {
+    print("错误：高阶模式未选择操作类型，请先选择操作类型后重试");
+    return false;
+  }
+  if (selected_ninja_list->count() == 0 && selected_script_list->count() == 0) {
+    print("错误：高阶模式未选择任何忍者或坐标脚本，请先配置后重试");
+    return false;
+  }
+  return true;
+}
+
+void MainWindow::arena_auto_battle(bool advanced_mode) {
+  print(std::string("开始竞技场自动战斗（") + (advanced_mode ? "高阶" : "基础") + "模式）");
+  std::vector<std::string> ninjas, scripts;
+  if (advanced_mode) {
+    ninjas = item_values(selected_ninja_list);
+    scripts = item_values(selected_script_list);
+    if (ninjas.empty() && scripts.empty()) {
+      print("警告：高阶模式未选择任何忍者或坐标脚本，将使用基础模式");
+      advanced_mode = false;
+    } else {
+      if (!ninjas.empty())
+        print("已选择 " + std::to_string(ninjas.size()) + " 个忍者");
+      if (!scripts.empty())
+        print("已选择 " + std::to_string(scripts.size()) + " 个坐标脚本");
+    }
+  }
+  ArenaOptions options;
+  if (advanced_mode) {
+    options.stop_on_3_losses = advanced_stop_on_3_losses_checkbox->isChecked();
+    switch (advanced_operation_type_combo->currentIndex()) {
+      case 1:
+        options.enable_ultimates = true;
+        options.selected_ninjas = ninjas;
+        break;
+      case 2:
+        options.selected_scripts = scripts;
+        break;
+      default:
+        // The advanced card's three-loss box still counts; no win limit.
+        print("未选择操作类型，将使用基础模式");
+        advanced_mode = false;
+        break;
+    }
+  } else {
+    options.stop_on_3_losses = basic_stop_on_3_losses_checkbox->isChecked();
+    if (basic_win_stop_checkbox->isChecked())
+      options.stop_on_wins = basic_win_count_combo->currentText().toInt();
+  }
+  options.advanced_mode = advanced_mode;
+  options.beg_in_battle = advanced_beg_checkbox->isChecked();
+  if (options.beg_in_battle) {
+    options.beg_template = beg_template_of(advanced_beg_template_combo);
+    options.beg_only_without_first_turn = advanced_beg_only_without_first_checkbox->isChecked();
+  }
+  options.obito_ultimate = advanced_mode && obito_ultimate_checkbox->isChecked();
+  const ArenaSettings settings = _get_arena_settings();
+  options.battle_mode = settings.battle_mode;
+  options.max_matches = settings.max_matches;
+
+  arena_script = services_.make_arena(device_combo->currentText().toStdString(),
+                                      adb_path_input->text().trimmed().toStdString(), options,
+                                      services_.runtime);
+  start_worker(arena_script);
+  print("竞技场自动战斗脚本已启动");
+}
+
+void MainWindow::stop_script() {
+  if (arena_script)
+    arena_script->stop();
+  _set_run_state("stopped");
+  print("脚本已停止");
+}
+
+void MainWindow::on_timer_shutdown_toggled(bool checked) {
+  if (checked) {
+    shutdown_countdown.start(timer_shutdown_combo->currentData().toInt());
+    timer_shutdown_combo->setEnabled(false);
+    timer_label->setText(shutdown_countdown.text());
+    print("定时关闭已启动：" + timer_shutdown_combo->currentText().toStdString() + " 后自动退出");
+    console_tabs->set_current(1);
+    console_stack->setCurrentIndex(1);
+    if (!shutdown_timer) {
+      shutdown_timer = new QTimer(this);
+      shutdown_timer->setInterval(1000);
+      connect(shutdown_timer, &QTimer::timeout, this, &MainWindow::_on_shutdown_tick);
+    }
+    shutdown_timer->start();
+    return;
+  }
+  if (shutdown_timer)
+    shutdown_timer->stop();
+  shutdown_countdown.cancel();
+  timer_label->clear();
+  timer_shutdown_combo->setEnabled(true);
+  print("定时关闭已取消");
+}
+
+void MainWindow::_on_shutdown_tick() {
+  if (shutdown_countdown.tick()) {
+    print("定时关闭时间到，正在停止脚本并退出...");
+    if (shutdown_timer)
+      shutdown_timer->stop();
+    stop_script();
+    skip_close_confirm = true;
+    close();
+    return;
+  }
+  timer_label->setText(shutdown_countdown.text());
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (closing) {
+    event->accept();
+    return;
+  }
+  if (!skip_close_confirm && !services_.confirm_close(this)) {
+    event->ignore();
+    return;
+  }
+  closing = true;
+  if (shutdown_timer)
+    shutdown_timer->stop();
+  stop_script();
+  event->accept();
+  QTimer::singleShot(100, this, &MainWindow::_force_exit);
+}
+
+void MainWindow::_force_exit() {
+  if (force_exit_started)
+    return;
+  force_exit_started = true;
+  QCoreApplication::quit();
+  // Whatever a worker is still waiting on, the process ends 1.2 s from now.
+  std::thread([clock = services_.runtime.clock, end = services_.end_process] {
+    clock->sleep(1.2);
+    end();
+  }).detach();
+}
+
+}  // namespace quillet::ui
