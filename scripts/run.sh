@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs the main job: the arena.
 #
-#   bash scripts/run.sh                      three matches on the simulated device
+#   bash scripts/run.sh                      the simulated device: the window when a
+#                                            display is there, else three matches in
+#                                            the terminal (QUILLET_HEADLESS=1 forces that)
 #   bash scripts/run.sh --device SERIAL ...  the arena on that device (an emulator, a phone)
 #
 # Arguments after the device go to the arena as key=value options. Without
@@ -80,8 +82,15 @@ serial="127.0.0.1:$port"
 adb connect "$serial" >/dev/null
 listed() { adb devices | grep -q "^$serial[[:space:]]device"; }
 wait_until "the simulated device" 20 listed
-echo "quillet: no device given; playing the arena on the simulated device $serial"
 echo "quillet: (adb server on port $server_port; the device's log is $logs/simdevice.log)"
+if [ -z "${QUILLET_HEADLESS:-}" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
+  echo "quillet: opening the window with the simulated device $serial selected;"
+  echo "quillet: choose 竞技场功能 → 基础自动挂机 and press 开始运行"
+  status=0
+  "$build/src/quillet" || status=$?
+  exit "$status"
+fi
+echo "quillet: no device given; playing the arena on the simulated device $serial"
 options=("$@")
 case " $* " in *" max_matches="*) ;; *) options=(max_matches=3 "$@") ;; esac
 status=0
