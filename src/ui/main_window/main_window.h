@@ -15,6 +15,7 @@
 #include "mouse/mouse_simulator.h"
 #include "platform/print_sink.h"
 #include "platform/runtime.h"
+#include "scripts/arena_script.h"
 #include "ui/log_redirector.h"
 #include "ui/main_window/shutdown_countdown.h"
 #include "ui/main_window/window_geometry.h"
@@ -38,11 +39,6 @@ class QToolButton;
 class QTimer;
 class QVBoxLayout;
 class QWidget;
-
-namespace quillet {
-class ArenaScript;
-struct ArenaOptions;
-}  // namespace quillet
 
 namespace quillet::ui {
 
@@ -70,21 +66,6 @@ struct WindowServices {
   std::function<bool(QWidget* parent)> confirm_close;
 
   static WindowServices system();
-};
-
-// The arena settings map of the advanced card and the match card.
-struct ArenaSettings {
-  std::vector<std::string> selected_ninjas;
-  std::vector<std::string> selected_scripts;
-  bool stop_on_3_losses = false;
-  int stop_on_wins = 0;
-  bool enable_ultimates = false;
-  bool beg_in_battle = false;
-  std::optional<std::string> beg_template;
-  bool beg_only_without_first_turn = false;
-  bool obito_ultimate = false;
-  std::string battle_mode = "rank";
-  int max_matches = 0;
 };
 
 // Quillet's one top-level window: a frameless frame with its own title bar,
@@ -162,7 +143,9 @@ class MainWindow : public QMainWindow {
   void start_script();
   void stop_script();
   void arena_auto_battle(bool advanced_mode);
-  ArenaSettings _get_arena_settings() const;
+  // The arena settings map of the advanced and match cards, in the arena's own
+  // option form (the mode is the launcher's to set).
+  ArenaOptions _get_arena_settings() const;
   bool _validate_arena_settings();
   void on_timer_shutdown_toggled(bool checked);
   void _on_shutdown_tick();

@@ -105,8 +105,8 @@ void MainWindow::start_script() {
     print("该脚本暂未开放: " + function.toStdString() + " - " + script.toStdString());
 }
 
-ArenaSettings MainWindow::_get_arena_settings() const {
-  ArenaSettings settings;
+ArenaOptions MainWindow::_get_arena_settings() const {
+  ArenaOptions settings;
   settings.selected_ninjas = item_values(selected_ninja_list);
   settings.selected_scripts = item_values(selected_script_list);
   settings.stop_on_3_losses = advanced_stop_on_3_losses_checkbox->isChecked();
@@ -180,7 +180,7 @@ void MainWindow::arena_auto_battle(bool advanced_mode) {
     options.beg_only_without_first_turn = advanced_beg_only_without_first_checkbox->isChecked();
   }
   options.obito_ultimate = advanced_mode && obito_ultimate_checkbox->isChecked();
-  const ArenaSettings settings = _get_arena_settings();
+  const ArenaOptions settings = _get_arena_settings();
   options.battle_mode = settings.battle_mode;
   options.max_matches = settings.max_matches;
 
