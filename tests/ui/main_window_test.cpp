@@ -15,6 +15,7 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +28,7 @@
 #include "ui/main_window/status_lamp.h"
 #include "ui/main_window/window_geometry.h"
 #include "ui/widgets/capsule_tabs.h"
+#include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/page_header.h"
 #include "ui/widgets/panel_card.h"
 #include "ui/window_fixture.h"
@@ -386,6 +388,29 @@ TEST_F(MainWindowTest, LoadingFillsTheWidgetsWithoutSaving) {
   EXPECT_EQ(file["haijiao_5x_event"], "1,1,3");
   KeyFileSecretStore keys((folder / "secret.key").string());
   EXPECT_EQ(keys.unprotect(file["tow_password"]), "abcdef");
+}
+
+}  // namespace
+}  // namespace quillet::ui
+
+namespace quillet::ui {
+namespace {
+
+TEST_F(MainWindowTest, TheCloseDialogAsksAndCancelKeepsTheWindow) {
+  MainWindow& w = open();
+  QString title, danger;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = dynamic_cast<ConfirmDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    title = dialog->findChild<QLabel*>("dialogTitle")->text();
+    danger = dialog->confirm_button->objectName();
+    dialog->cancel_button->click();
+  });
+  w.close();
+  EXPECT_EQ(title, "退出Quillet");
+  EXPECT_EQ(danger, "dialogDanger");
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_FALSE(w.closing);
 }
 
 }  // namespace
