@@ -136,7 +136,7 @@ TEST_F(E2eTest, TheScenarioFaultsCrossTheWire) {
 
 TEST_F(E2eTest, AnOfflineDeviceDropsItsConnectionAndComesBackAfterAReconnect) {
   const std::string scenario = scenario_variant(demo_scenario(), [](nlohmann::json& s) {
-    s["faults"] = {{"offline", {{{"from", 3}, {"until", 7}}}}};
+    s["faults"] = {{"offline", {{{"from", 5}, {"until", 10}}}}};
   });
   ASSERT_TRUE(start(scenario)) << bed->failure();
   ADBManager manager("adb");
