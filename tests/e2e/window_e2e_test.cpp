@@ -1,5 +1,7 @@
 // The window against quillet-simdevice through Debian's adb, under a real X
 // server: the device panel, the tools, the debugging tasks and a match.
+#include <gtest/gtest.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -10,9 +12,7 @@
 #include <QTextEdit>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 
 #include "e2e_fixture.h"
 #include "ui/main_window/main_window.h"
