@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/print_sink.h"
 #include "scripts/arena_script.h"
 #include "ui/main_window/shutdown_countdown.h"
 #include "ui/widgets/capsule_tabs.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "config/config_store.h"
+#include "platform/print_sink.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/selection_sources.h"
 #include "utils/resource_path.h"

@@ -13,6 +13,7 @@
 #include "adb/adb_timeouts.h"
 #include "image_recognition/image_conversion.h"
 #include "image_recognition/image_recognizer.h"
+#include "platform/print_sink.h"
 #include "scripts/common/script_text.h"
 #include "scripts/coordinate_script_executor.h"
 #include "ui/main_window/main_window.h"

@@ -1,5 +1,6 @@
 // The window's assembly, navigation, interface modes and the log bridge.
 #include "ui/main_window/main_window.h"
+#include "platform/print_sink.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -10,7 +11,6 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTextEdit>
-#include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -49,9 +49,10 @@ WindowServices WindowServices::system() {
 
 MainWindow::MainWindow(WindowServices services, QWidget* parent)
     : QMainWindow(parent), services_(std::move(services)), icons_(default_icon_directory()) {
-  if (!services_.secrets)
-    services_.secrets = std::shared_ptr<SecretStore>(make_user_secret_store());
+  // Whatever the caller left out comes from the system's own services.
   const WindowServices defaults = WindowServices::system();
+  if (!services_.secrets)
+    services_.secrets = defaults.secrets;
   if (!services_.available_area)
     services_.available_area = defaults.available_area;
   if (!services_.make_arena)

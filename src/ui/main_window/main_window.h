@@ -13,7 +13,6 @@
 #include "config/app_config.h"
 #include "config/secret_store.h"
 #include "mouse/mouse_simulator.h"
-#include "platform/print_sink.h"
 #include "platform/runtime.h"
 #include "scripts/arena_script.h"
 #include "ui/log_redirector.h"

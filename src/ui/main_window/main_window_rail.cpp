@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "platform/print_sink.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/navigation.h"
 #include "ui/main_window/status_lamp.h"

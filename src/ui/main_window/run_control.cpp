@@ -12,6 +12,7 @@
 #include <map>
 #include <thread>
 
+#include "platform/print_sink.h"
 #include "scripts/arena_script.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/navigation.h"

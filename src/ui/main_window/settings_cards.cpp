@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "config/config_options.h"
+#include "platform/print_sink.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/navigation.h"
 #include "ui/widgets/panel_card.h"
