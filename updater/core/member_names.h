@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillet::updater {
+
+// An archive member's name split into the components of a path below the
+// extraction directory.
+struct MemberPath {
+  std::vector<std::string> components;
+  bool is_directory = false;  // the name ends in a separator
+};
+
+// Checks a member's name one component at a time, "/" and "\" both being
+// separators. Refused: an empty name, a leading separator (absolute), any ":"
+// (a drive, or a Windows alternate data stream), a ".." component, a component
+// of dots and blanks that Windows would shorten to "..", and control
+// characters. "." and empty components are dropped. Nothing when refused.
+std::optional<MemberPath> checked_member_path(const std::string& name);
+
+}  // namespace quillet::updater

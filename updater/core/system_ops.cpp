@@ -1,0 +1,120 @@
+#include "core/system_ops.h"
+
+#include <fstream>
+#include <random>
+#include <vector>
+
+#include "core/process_start.h"
+
+#ifndef _WIN32
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#endif
+
+namespace quillet::updater {
+
+std::string describe(const std::error_code& error, const fs::path& path) {
+  return error.message() + ": " + path.u8string();
+}
+
+Status RealSystemOps::make_temp_directory(const std::string& prefix, fs::path* created) {
+  std::error_code error;
+  fs::path base = fs::temp_directory_path(error);
+  if (error)
+    return Status::failure(error.message());
+#ifdef _WIN32
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    fs::path candidate = base / fs::u8path(prefix + std::to_string(random()));
+    if (fs::create_directory(candidate, error)) {
+      *created = candidate;
+      return Status::success();
+    }
+    if (error)
+      return Status::failure(describe(error, candidate));
+  }
+  return Status::failure("cannot create a temporary directory in " + base.u8string());
+#else
+  std::string pattern = (base / (prefix + "XXXXXX")).string();
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (mkdtemp(buffer.data()) == nullptr)
+    return Status::failure(std::string(std::strerror(errno)) + ": " + pattern);
+  *created = fs::path(buffer.data());
+  return Status::success();
+#endif
+}
+
+Status RealSystemOps::create_directories(const fs::path& directory) {
+  std::error_code error;
+  fs::create_directories(directory, error);
+  return error ? Status::failure(describe(error, directory)) : Status::success();
+}
+
+Status RealSystemOps::write_file(const fs::path& path, ByteSource& source, fs::perms perms) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out)
+    return Status::failure("cannot create file: " + path.u8string());
+  std::vector<char> buffer(1 << 16);
+  for (;;) {
+    std::size_t got = 0;
+    Status read = source.read(buffer.data(), buffer.size(), &got);
+    if (!read.ok())
+      return read;
+    if (got == 0)
+      break;
+    out.write(buffer.data(), static_cast<std::streamsize>(got));
+    if (!out)
+      return Status::failure("cannot write file: " + path.u8string());
+  }
+  out.close();
+  if (!out)
+    return Status::failure("cannot write file: " + path.u8string());
+  std::error_code error;
+  fs::permissions(path, perms, fs::perm_options::replace, error);
+  return error ? Status::failure(describe(error, path)) : Status::success();
+}
+
+Status RealSystemOps::copy_file(const fs::path& from, const fs::path& to) {
+  std::error_code error;
+  if (fs::is_symlink(fs::symlink_status(to, error))) {
+    fs::remove(to, error);
+    if (error)
+      return Status::failure(describe(error, to));
+  }
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
+  if (error)
+    return Status::failure(describe(error, from));
+  fs::permissions(to, fs::status(from).permissions(), fs::perm_options::replace, error);
+  if (error)
+    return Status::failure(describe(error, to));
+  fs::file_time_type time = fs::last_write_time(from, error);
+  if (!error)
+    fs::last_write_time(to, time, error);
+  return error ? Status::failure(describe(error, to)) : Status::success();
+}
+
+Status RealSystemOps::copy_symlink(const fs::path& from, const fs::path& to) {
+  std::error_code error;
+  if (fs::symlink_status(to, error).type() != fs::file_type::not_found) {
+    fs::remove_all(to, error);
+    if (error)
+      return Status::failure(describe(error, to));
+  }
+  fs::copy_symlink(from, to, error);
+  return error ? Status::failure(describe(error, from)) : Status::success();
+}
+
+Status RealSystemOps::remove_all(const fs::path& path) {
+  std::error_code error;
+  fs::remove_all(path, error);
+  return error ? Status::failure(describe(error, path)) : Status::success();
+}
+
+Status RealSystemOps::start_program(const fs::path& program, const fs::path& working_directory) {
+  return start_detached(program, working_directory);
+}
+
+}  // namespace quillet::updater

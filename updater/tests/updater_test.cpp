@@ -1,0 +1,359 @@
+// The updater's main sequence against fixture installations and packages.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "core/updater.h"
+#include "support/scene.h"
+#include "support/tree_digest.h"
+
+namespace quillet::updater::testing {
+namespace {
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+int count_of(const std::vector<Operation>& operations, const std::string& kind) {
+  int n = 0;
+  for (const Operation& operation : operations)
+    n += operation.kind == kind ? 1 : 0;
+  return n;
+}
+
+// --- Packages that install -------------------------------------------------
+
+struct LayoutCase {
+  const char* label;
+  std::string prefix;  // what every member's name begins with
+};
+
+class PackageLayout : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(PackageLayout, InstallsTheNewTreeKeepsTheUserDataAndStartsTheNewProgram) {
+  Scene scene;
+  scene.write_package(package_of(new_package_files(), GetParam().prefix));
+  const std::string old_digest = scene.install_digest();
+
+  Outcome outcome = scene.run(scene.arguments());
+
+  EXPECT_EQ(outcome.code, 0) << outcome.log;
+  EXPECT_EQ(scene.install_digest(), digest_of(updated_installation())) << scene.install_listing();
+  ASSERT_EQ(outcome.started.size(), 1u);
+  EXPECT_EQ(outcome.started[0].program, scene.install / "Quillet.exe");
+  EXPECT_EQ(outcome.started[0].content, "new-main");
+  EXPECT_EQ(outcome.started[0].working_directory, scene.install);
+  EXPECT_FALSE(fs::exists(scene.package)) << "the package is deleted after the update";
+  EXPECT_EQ(outcome.temp_directories_left, 0) << "the staging folder is removed";
+
+  const fs::path backup = scene.update_root / "backup" / "4.1_20261214_153005";
+  EXPECT_EQ(tree_digest(backup), old_digest) << "the backup is the whole old installation";
+  const std::string install = scene.install.u8string();
+  EXPECT_EQ(outcome.log, "2026-12-14 15:30:06 updater start version=4.1 install=" + install +
+                             "\n"
+                             "2026-12-14 15:30:07 backup to " +
+                             backup.u8string() +
+                             "\n"
+                             "2026-12-14 15:30:08 update complete, restarting\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, PackageLayout,
+                         ::testing::Values(LayoutCase{"Flat", ""},
+                                           LayoutCase{"OneTopFolder", "Quillet-4.1/"}),
+                         [](const auto& test) { return std::string(test.param.label); });
+
+TEST(Updater, KeepsSettingsAndRecordsAndMergesTheDataFolders) {
+  Scene scene;
+  scene.write_package(package_of(new_package_files(), "Quillet-4.1/"));
+  ASSERT_EQ(scene.run(scene.arguments()).code, 0);
+
+  EXPECT_EQ(read_file(scene.install / "config.json"), "{\"user\": true}");
+  EXPECT_EQ(read_file(scene.install / "docs" / "config.json"), "nested config");
+  EXPECT_EQ(read_file(scene.install / "logs" / "app.log"), "new log");
+  EXPECT_EQ(read_file(scene.install / "logs" / "keep.log"), "kept log");
+  EXPECT_EQ(read_file(scene.install / "runs" / "ninja_fragments.sqlite3"), "sweep records");
+  EXPECT_EQ(read_file(scene.install / "cache" / "feed.json"), "new feed");
+  EXPECT_EQ(read_file(scene.install / fs::u8path("资源/说明.txt")), "中文说明");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(scene.install / "lib"))) << "old files are removed";
+  fs::perms tool = fs::status(scene.install / "bin" / "tool.sh").permissions();
+  EXPECT_EQ(tool & fs::perms::all, static_cast<fs::perms>(0750)) << "archive modes are kept";
+}
+
+TEST(Updater, StartsTheOnlyExecutableWhenThePackageRenamedIt) {
+  Scene scene;
+  scene.write_package(package_of({{"Quillet2.exe", "renamed-main", 0755},
+                                  {"QLTUpdater.exe", "new-updater", 0755},
+                                  {"assets/a.png", "a"}}));
+  Outcome outcome = scene.run(scene.arguments());
+  EXPECT_EQ(outcome.code, 0) << outcome.log;
+  ASSERT_EQ(outcome.started.size(), 1u);
+  EXPECT_EQ(outcome.started[0].program, scene.install / "Quillet2.exe");
+}
+
+// --- Packages that roll back ------------------------------------------------
+
+struct RollbackCase {
+  const char* label;
+  std::vector<FileSpec> package;
+};
+
+class RolledBack : public ::testing::TestWithParam<RollbackCase> {};
+
+TEST_P(RolledBack, RestoresTheOldTreeAndStartsTheOldProgram) {
+  Scene scene;
+  scene.write_package(package_of(GetParam().package));
+  const std::string old_digest = scene.install_digest();
+
+  Outcome outcome = scene.run(scene.arguments());
+
+  EXPECT_EQ(outcome.code, 1);
+  EXPECT_EQ(scene.install_digest(), old_digest) << scene.install_listing();
+  EXPECT_TRUE(contains(outcome.log, "update failed: 更新包中缺少主程序\n")) << outcome.log;
+  EXPECT_TRUE(contains(outcome.log, "restoring backup\n")) << outcome.log;
+  EXPECT_FALSE(contains(outcome.log, "restore failed")) << outcome.log;
+  ASSERT_EQ(outcome.started.size(), 1u);
+  EXPECT_EQ(outcome.started[0].content, "old-main");
+  EXPECT_TRUE(fs::exists(scene.package)) << "a failed update keeps its package";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Packages, RolledBack,
+    ::testing::Values(RollbackCase{"NoExecutable", {{"assets/a.png", "a"}, {"readme.txt", "r"}}},
+                      RollbackCase{"TwoExecutables", {{"A.exe", "a", 0755}, {"B.exe", "b", 0755}}},
+                      RollbackCase{"OnlyTheUpdater", {{"QLTUpdater.exe", "u", 0755}}}),
+    [](const auto& test) { return std::string(test.param.label); });
+
+// --- Failures that leave the installation alone ------------------------------
+
+// Checks that nothing of the installation changed and nothing was started.
+void expect_untouched(Scene& scene, const std::string& old_digest, const Outcome& outcome) {
+  EXPECT_EQ(outcome.code, 1);
+  EXPECT_EQ(scene.install_digest(), old_digest) << scene.install_listing();
+  EXPECT_TRUE(outcome.started.empty());
+  EXPECT_FALSE(contains(outcome.log, "backup to")) << outcome.log;
+  EXPECT_FALSE(contains(outcome.log, "restoring backup")) << outcome.log;
+  EXPECT_EQ(outcome.temp_directories_left, 0);
+}
+
+struct HostileCase {
+  const char* label;
+  std::string name;
+};
+
+class HostileMember : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileMember, IsRefusedBeforeAnythingIsWritten) {
+  Scene scene;
+  // The hostile member comes last: a check made while extracting would have
+  // written the others by then.
+  PackageBuilder package = package_of(new_package_files());
+  package.file(GetParam().name, "evil");
+  scene.write_package(package);
+  const std::string old_digest = scene.install_digest();
+
+  Outcome outcome = scene.run(scene.arguments());
+
+  expect_untouched(scene, old_digest, outcome);
+  EXPECT_TRUE(contains(outcome.log, "update failed: 更新包包含非法路径\n")) << outcome.log;
+  EXPECT_EQ(count_of(outcome.operations, "write_file"), 0);
+  EXPECT_EQ(count_of(outcome.operations, "create_directories"), 0);
+  EXPECT_FALSE(fs::exists(scene.root / "evil.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, HostileMember,
+    ::testing::Values(HostileCase{"ParentWithSlash", "../evil.txt"},
+                      HostileCase{"ParentInsideWithSlash", "assets/../../evil.txt"},
+                      HostileCase{"ParentWithBackslash", "..\\evil.txt"},
+                      HostileCase{"ParentInsideWithBackslash", "assets\\..\\..\\evil.txt"},
+                      HostileCase{"MixedSeparators", "assets/..\\..\\evil.txt"},
+                      HostileCase{"ParentAtTheEnd", "assets/.."},
+                      HostileCase{"DotsWindowsShortens", "assets/.../evil.txt"},
+                      HostileCase{"AbsoluteSlash", "/tmp/evil.txt"},
+                      HostileCase{"AbsoluteBackslash", "\\evil.txt"},
+                      HostileCase{"DriveRelative", "C:evil.txt"},
+                      HostileCase{"DriveAbsolute", "C:\\evil.txt"},
+                      HostileCase{"DriveForwardSlash", "D:/evil.txt"},
+                      HostileCase{"AlternateStream", "assets/a.png:evil"},
+                      HostileCase{"ControlCharacter", "assets/a\tb.png"}),
+    [](const auto& test) { return std::string(test.param.label); });
+
+TEST(Updater, RefusesASymbolicLinkMember) {
+  Scene scene;
+  PackageBuilder package = package_of(new_package_files());
+  package.symlink("assets/outside", "../../..");
+  scene.write_package(package);
+  const std::string old_digest = scene.install_digest();
+
+  Outcome outcome = scene.run(scene.arguments());
+
+  expect_untouched(scene, old_digest, outcome);
+  EXPECT_TRUE(contains(outcome.log, "update failed: 更新包包含非法路径\n")) << outcome.log;
+  EXPECT_EQ(count_of(outcome.operations, "write_file"), 0);
+}
+
+struct BrokenCase {
+  const char* label;
+  std::function<void(const fs::path&)> damage;  // applied to the written package
+  std::string error;                            // the reader's text in the log
+};
+
+class BrokenArchive : public ::testing::TestWithParam<BrokenCase> {};
+
+TEST_P(BrokenArchive, FailsWithTheReadersErrorAndChangesNothing) {
+  Scene scene;
+  PackageBuilder package = package_of(new_package_files());
+  package.file("assets/stored.bin", "STORED-MEMBER-BYTES-0123456789", 0644, true);
+  scene.write_package(package);
+  GetParam().damage(scene.package);
+  const std::string old_digest = scene.install_digest();
+
+  Outcome outcome = scene.run(scene.arguments());
+
+  expect_untouched(scene, old_digest, outcome);
+  EXPECT_TRUE(contains(outcome.log, "update failed: " + GetParam().error)) << outcome.log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, BrokenArchive,
+    ::testing::Values(
+        BrokenCase{"Truncated",
+                   [](const fs::path& zip) { truncate_file(zip, fs::file_size(zip) / 2); },
+                   "Not a zip archive"},
+        BrokenCase{
+            "BadCrc",
+            [](const fs::path& zip) { ASSERT_TRUE(corrupt_bytes(zip, "STORED-MEMBER-BYTES")); },
+            "CRC error"},
+        BrokenCase{"NotAnArchive",
+                   [](const fs::path& zip) { std::ofstream(zip, std::ios::trunc) << "plain text"; },
+                   "Not a zip archive"}),
+    [](const auto& test) { return std::string(test.param.label); });
+
+TEST(Updater, AMissingPackageChangesNothing) {
+  Scene scene;
+  const std::string old_digest = scene.install_digest();
+  Outcome outcome = scene.run(scene.arguments());
+  expect_untouched(scene, old_digest, outcome);
+  EXPECT_TRUE(contains(outcome.log, "update failed: 更新包不存在\n")) << outcome.log;
+  EXPECT_TRUE(outcome.operations.empty());
+}
+
+TEST(Updater, WaitsForTheMainProgramWithTheGivenLimit) {
+  Scene scene;
+  scene.write_package(package_of(new_package_files()));
+  std::vector<std::pair<std::int64_t, int>> waits;
+  FaultInjectingOps ops;
+  Arguments arguments = scene.arguments();
+  arguments.pid = 4321;
+  Outcome outcome = scene.run_with(
+      arguments, ops,
+      [&](std::int64_t pid, int limit) {
+        waits.emplace_back(pid, limit);
+        return true;
+      },
+      kDefaultWaitMilliseconds, NameRules{false});
+  EXPECT_EQ(outcome.code, 0);
+  ASSERT_EQ(waits.size(), 1u);
+  EXPECT_EQ(waits[0], std::make_pair(std::int64_t{4321}, 90000));
+}
+
+TEST(Updater, AMainProgramThatNeverEndsTimesOutAndNothingIsTouched) {
+  Scene scene;
+  scene.write_package(package_of(new_package_files()));
+  const std::string old_digest = scene.install_digest();
+  FaultInjectingOps ops;
+  Outcome outcome = scene.run_with(
+      scene.arguments(), ops, [](std::int64_t, int) { return false; }, 250, NameRules{false});
+  expect_untouched(scene, old_digest, outcome);
+  EXPECT_TRUE(contains(outcome.log, "update failed: 等待主程序退出超时\n")) << outcome.log;
+  EXPECT_TRUE(outcome.operations.empty());
+  EXPECT_TRUE(fs::exists(scene.package));
+}
+
+TEST(Updater, TwoUpdatesAtDifferentSecondsLeaveTwoBackups) {
+  Scene scene;
+  scene.write_package(package_of(new_package_files()));
+  ASSERT_EQ(scene.run(scene.arguments()).code, 0);
+  scene.write_package(package_of(new_package_files()));
+  ASSERT_EQ(scene.run(scene.arguments()).code, 0);
+  std::vector<std::string> backups;
+  for (const auto& entry : fs::directory_iterator(scene.update_root / "backup"))
+    backups.push_back(entry.path().filename().u8string());
+  std::sort(backups.begin(), backups.end());
+  EXPECT_EQ(backups, (std::vector<std::string>{"4.1_20261214_153005", "4.1_20261214_153009"}));
+}
+
+TEST(Updater, NeverMergesIntoABackupThatAlreadyExists) {
+  Scene scene;
+  scene.write_package(package_of(new_package_files()));
+  const std::string old_digest = scene.install_digest();
+  const fs::path taken = scene.update_root / "backup" / "4.1_20261214_153005";
+  write_tree(taken, {{"from-an-earlier-run.txt", "earlier"}});
+
+  ASSERT_EQ(scene.run(scene.arguments()).code, 0);
+
+  EXPECT_EQ(tree_listing(taken).size(), 1u) << "the earlier backup is left as it was";
+  EXPECT_EQ(tree_digest(scene.update_root / "backup" / "4.1_20261214_153005_2"), old_digest);
+}
+
+TEST(Updater, AnEmptyVersionNamesTheBackupUpdate) {
+  Scene scene;
+  scene.write_package(package_of(new_package_files()));
+  Arguments arguments = scene.arguments();
+  arguments.version = "";
+  Outcome outcome = scene.run(arguments);
+  ASSERT_EQ(outcome.code, 0);
+  EXPECT_TRUE(fs::is_directory(scene.update_root / "backup" / "update_20261214_153005"));
+  EXPECT_TRUE(contains(outcome.log, "updater start version= install=")) << outcome.log;
+}
+
+// --- Names matched as Windows matches them ------------------------------------
+
+TEST(Updater, KeptNamesMatchWithoutCaseUnderWindowsRules) {
+  Scene scene;
+  std::vector<FileSpec> files = new_package_files();
+  files.push_back({"Config.json", "{\"package\": \"overwrites\"}"});
+  files.push_back({"CONFIG.JSON", "{\"package\": \"overwrites\"}"});
+  scene.write_package(package_of(files));
+
+  FaultInjectingOps ops;
+  Outcome outcome = scene.run_with(
+      scene.arguments(), ops, [](std::int64_t, int) { return true; }, kDefaultWaitMilliseconds,
+      NameRules{true});
+
+  ASSERT_EQ(outcome.code, 0) << outcome.log;
+  EXPECT_EQ(read_file(scene.install / "config.json"), "{\"user\": true}");
+  EXPECT_FALSE(fs::exists(scene.install / "Config.json"));
+  EXPECT_FALSE(fs::exists(scene.install / "CONFIG.JSON"));
+}
+
+TEST(Updater, WindowsRulesKeepDataFoldersWhateverTheirCase) {
+  Scene scene;
+  fs::rename(scene.install / "logs", scene.install / "Logs");
+  scene.write_package(package_of(new_package_files()));
+  FaultInjectingOps ops;
+  Outcome outcome = scene.run_with(
+      scene.arguments(), ops, [](std::int64_t, int) { return true; }, kDefaultWaitMilliseconds,
+      NameRules{true});
+  ASSERT_EQ(outcome.code, 0) << outcome.log;
+  EXPECT_EQ(read_file(scene.install / "Logs" / "keep.log"), "kept log");
+}
+
+TEST(Updater, CaseSensitiveRulesTreatOtherCasesAsOtherFiles) {
+  Scene scene;
+  std::vector<FileSpec> files = new_package_files();
+  files.push_back({"Config.json", "package file"});
+  scene.write_package(package_of(files));
+  ASSERT_EQ(scene.run(scene.arguments()).code, 0);
+  EXPECT_EQ(read_file(scene.install / "config.json"), "{\"user\": true}");
+  EXPECT_EQ(read_file(scene.install / "Config.json"), "package file");
+}
+
+}  // namespace
+}  // namespace quillet::updater::testing
