@@ -25,9 +25,9 @@ Status RealSystemOps::make_temp_directory(const std::string& prefix, fs::path* c
     return Status::failure(error.message());
 #ifdef _WIN32
   std::random_device seed;
-  std::mt19937_64 random(seed());
+  std::mt19937_64 generator(seed());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    fs::path candidate = base / fs::u8path(prefix + std::to_string(random()));
+    fs::path candidate = base / fs::u8path(prefix + std::to_string(generator()));
     if (fs::create_directory(candidate, error)) {
       *created = candidate;
       return Status::success();

@@ -144,6 +144,7 @@ void expect_untouched(Scene& scene, const std::string& old_digest, const Outcome
 struct HostileCase {
   const char* label;
   std::string name;
+  bool is_link = false;  // a symbolic link pointing out of the installation
 };
 
 class HostileMember : public ::testing::TestWithParam<HostileCase> {};
@@ -153,7 +154,10 @@ TEST_P(HostileMember, IsRefusedBeforeAnythingIsWritten) {
   // The hostile member comes last: a check made while extracting would have
   // written the others by then.
   PackageBuilder package = package_of(new_package_files());
-  package.file(GetParam().name, "evil");
+  if (GetParam().is_link)
+    package.symlink(GetParam().name, "../../..");
+  else
+    package.file(GetParam().name, "evil");
   scene.write_package(package);
   const std::string old_digest = scene.install_digest();
 
@@ -181,22 +185,10 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileCase{"DriveAbsolute", "C:\\evil.txt"},
                       HostileCase{"DriveForwardSlash", "D:/evil.txt"},
                       HostileCase{"AlternateStream", "assets/a.png:evil"},
-                      HostileCase{"ControlCharacter", "assets/a\tb.png"}),
+                      HostileCase{"ControlCharacter", "assets/a\tb.png"},
+                      HostileCase{"SymbolicLink", "assets/outside", true},
+                      HostileCase{"SymbolicLinkAtTheTop", "outside", true}),
     [](const auto& test) { return std::string(test.param.label); });
-
-TEST(Updater, RefusesASymbolicLinkMember) {
-  Scene scene;
-  PackageBuilder package = package_of(new_package_files());
-  package.symlink("assets/outside", "../../..");
-  scene.write_package(package);
-  const std::string old_digest = scene.install_digest();
-
-  Outcome outcome = scene.run(scene.arguments());
-
-  expect_untouched(scene, old_digest, outcome);
-  EXPECT_TRUE(contains(outcome.log, "update failed: 更新包包含非法路径\n")) << outcome.log;
-  EXPECT_EQ(count_of(outcome.operations, "write_file"), 0);
-}
 
 struct BrokenCase {
   const char* label;
