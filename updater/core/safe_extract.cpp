@@ -121,7 +121,10 @@ Status safe_extract(const fs::path& zip_path, const fs::path& destination, Syste
     return Status::failure(kIllegalPathError);
   // The component check keeps every member inside already; each target is
   // also resolved against the destination, before anything is written.
-  const fs::path root = fs::absolute(destination).lexically_normal();
+  std::error_code code;
+  const fs::path root = fs::absolute(destination, code).lexically_normal();
+  if (code)
+    return Status::failure(describe(code, destination));
   for (const Member& member : members) {
     fs::path inside = (root / member.relative).lexically_normal().lexically_relative(root);
     if (inside.empty() || *inside.begin() == "..")

@@ -87,7 +87,9 @@ Status RealSystemOps::copy_file(const fs::path& from, const fs::path& to) {
   fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
   if (error)
     return Status::failure(describe(error, from));
-  fs::permissions(to, fs::status(from).permissions(), fs::perm_options::replace, error);
+  fs::file_status source = fs::status(from, error);
+  if (!error)
+    fs::permissions(to, source.permissions(), fs::perm_options::replace, error);
   if (error)
     return Status::failure(describe(error, to));
   fs::file_time_type time = fs::last_write_time(from, error);

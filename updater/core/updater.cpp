@@ -59,11 +59,29 @@ int Updater::run(const Arguments& arguments) {
     log("updater start version=" + arguments.version + " install=" + install_.u8string());
     code = update();
   } catch (const std::exception& error) {
-    code = backup_complete_ ? roll_back(error.what()) : fail(error.what());
+    try {
+      code = after_exception(error.what());
+    } catch (const std::exception& again) {  // thrown by the rollback itself
+      log(std::string("restore failed: ") + again.what());
+      code = 1;
+    }
   }
-  if (!staging_.empty())
-    ops_.remove_all(staging_);  // whatever the outcome; a failure changes nothing
+  try {
+    if (!staging_.empty())
+      ops_.remove_all(staging_);  // whatever the outcome; a failure changes nothing
+  } catch (const std::exception&) {
+  }
   return code;
+}
+
+int Updater::after_exception(const std::string& error) {
+  if (started_)
+    return 0;  // the new program runs; only the tidying up failed
+  if (rolling_back_) {
+    log("restore failed: " + error);
+    return 1;
+  }
+  return backup_complete_ ? roll_back(error) : fail(error);
 }
 
 int Updater::update() {
@@ -107,6 +125,7 @@ int Updater::update() {
   status = ops_.start_program(*exe, install_);
   if (!status.ok())
     return roll_back(status.error);
+  started_ = true;
   ops_.remove_all(package_);  // a package that stays behind does not undo the update
   return 0;
 }
@@ -119,6 +138,7 @@ int Updater::fail(const std::string& error) {
 int Updater::roll_back(const std::string& error) {
   log("update failed: " + error);
   log("restoring backup");
+  rolling_back_ = true;
   Failures failures = restore_backup(install_, backup_, context_.rules, ops_);
   for (const std::string& failure : failures)
     log("restore failed: " + failure);

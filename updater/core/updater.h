@@ -45,6 +45,7 @@ class Updater {
   int update();
   int fail(const std::string& error);
   int roll_back(const std::string& error);
+  int after_exception(const std::string& error);
   void log(const std::string& message);
 
   UpdaterContext context_;
@@ -55,6 +56,8 @@ class Updater {
   std::filesystem::path backup_;
   std::filesystem::path staging_;
   bool backup_complete_ = false;
+  bool rolling_back_ = false;  // an error now is the rollback's own
+  bool started_ = false;       // the new program runs: the update is done
 };
 
 }  // namespace quillet::updater

@@ -26,13 +26,15 @@ struct Prepared {
   }
 };
 
-TEST(FaultInjection, EveryFailingOperationEndsUpdatedOrWithTheOldTree) {
+class EveryOperation : public ::testing::TestWithParam<FaultKind> {};
+
+TEST_P(EveryOperation, FailingEndsUpdatedOrWithTheOldTree) {
   const std::string new_digest = digest_of(updated_installation());
   int updated = 0, rolled_back = 0, unchanged = 0;
   int tried = 0;
   for (int n = 1;; ++n) {
     Prepared run;
-    Outcome outcome = run.scene.run(run.scene.arguments(), {n});
+    Outcome outcome = run.scene.run(run.scene.arguments(), {n}, GetParam());
     if (static_cast<int>(outcome.operations.size()) < n) {
       // Operation n was never reached: the run had no fault and must update.
       EXPECT_EQ(outcome.code, 0);
@@ -65,13 +67,20 @@ TEST(FaultInjection, EveryFailingOperationEndsUpdatedOrWithTheOldTree) {
       EXPECT_FALSE(contains(outcome.log, "update complete")) << where;
     }
   }
-  std::cout << "[fault injection] " << tried
-            << " operations tried, each made to fail once: " << updated << " still updated, "
-            << rolled_back << " rolled back, " << unchanged << " stopped before the backup\n";
+  std::cout << "[fault injection] " << (GetParam() == FaultKind::fails ? "failing" : "throwing")
+            << ": " << tried << " operations tried, each made to fail once: " << updated
+            << " still updated, " << rolled_back << " rolled back, " << unchanged
+            << " stopped before the backup\n";
   RecordProperty("operations_tried", tried);
   EXPECT_GT(rolled_back, 0);
   EXPECT_GT(unchanged, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(FaultInjection, EveryOperation,
+                         ::testing::Values(FaultKind::fails, FaultKind::throws),
+                         [](const auto& test) {
+                           return std::string(test.param == FaultKind::fails ? "Fails" : "Throws");
+                         });
 
 // True when `path` is `failed` or lies below it.
 bool at_or_below(const fs::path& path, const fs::path& failed) {

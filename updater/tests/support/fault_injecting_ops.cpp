@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 namespace quillet::updater::testing {
 
@@ -16,6 +17,8 @@ Status injected(const std::string& kind, const fs::path& path) {
 bool FaultInjectingOps::next(const std::string& kind, const fs::path& path) {
   bool fail = failing_.count(static_cast<int>(operations_.size()) + 1) != 0;
   operations_.push_back({kind, path, fail});
+  if (fail && kind_ == FaultKind::throws)
+    throw std::runtime_error(injected(kind, path).error);
   return fail;
 }
 

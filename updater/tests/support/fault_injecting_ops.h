@@ -9,6 +9,10 @@
 
 namespace quillet::updater::testing {
 
+// How an injected fault shows: as a failed result, or as an exception (which
+// the file-system library may throw where no error code is asked for).
+enum class FaultKind { fails, throws };
+
 // A program start as the updater asked for it, with the bytes of the program
 // file at that moment (which tells the old executable from the new one).
 struct StartedProgram {
@@ -29,7 +33,8 @@ struct Operation {
 // really started: each start is recorded in `started`.
 class FaultInjectingOps : public SystemOps {
  public:
-  explicit FaultInjectingOps(std::set<int> failing = {}) : failing_(std::move(failing)) {}
+  explicit FaultInjectingOps(std::set<int> failing = {}, FaultKind kind = FaultKind::fails)
+      : failing_(std::move(failing)), kind_(kind) {}
 
   Status make_temp_directory(const std::string& prefix, fs::path* created) override;
   Status create_directories(const fs::path& directory) override;
@@ -49,6 +54,7 @@ class FaultInjectingOps : public SystemOps {
   bool next(const std::string& kind, const fs::path& path);
 
   std::set<int> failing_;
+  FaultKind kind_;
   RealSystemOps real_;
   std::vector<Operation> operations_;
   std::vector<StartedProgram> started_;

@@ -141,8 +141,8 @@ std::tm Scene::now() {
   return current;
 }
 
-Outcome Scene::run(const Arguments& arguments, std::set<int> failing) {
-  FaultInjectingOps ops(std::move(failing));
+Outcome Scene::run(const Arguments& arguments, std::set<int> failing, FaultKind kind) {
+  FaultInjectingOps ops(std::move(failing), kind);
   return run_with(
       arguments, ops, [](std::int64_t, int) { return true; }, kDefaultWaitMilliseconds,
       NameRules{false});

@@ -70,7 +70,8 @@ class Scene {
   void write_package(const PackageBuilder& builder) const;
 
   // Runs the updater with the operations numbered in `failing` made to fail.
-  Outcome run(const Arguments& arguments, std::set<int> failing = {});
+  Outcome run(const Arguments& arguments, std::set<int> failing = {},
+              FaultKind kind = FaultKind::fails);
   // Runs it with a chosen process wait and file-name rules.
   Outcome run_with(const Arguments& arguments, FaultInjectingOps& ops,
                    std::function<bool(std::int64_t, int)> wait, int wait_timeout_ms,
