@@ -26,11 +26,12 @@ Status refused(const fs::path& install_dir, const std::string& reason) {
 
 bool path_within(const fs::path& inner, const fs::path& outer, NameRules rules) {
   auto in = inner.begin();
-  for (auto out = outer.begin(); out != outer.end(); ++out, ++in) {
-    if (out->empty())
+  for (const fs::path& part : outer) {
+    if (part.empty())
       continue;  // the empty last element of a path that ends in a separator
-    if (in == inner.end() || !same_name(in->u8string(), out->u8string(), rules))
+    if (in == inner.end() || !same_name(in->u8string(), part.u8string(), rules))
       return false;
+    ++in;
   }
   return true;
 }
