@@ -2,7 +2,6 @@
 // hostile PNG headers refused before anything is decoded.
 #include <gtest/gtest.h>
 
-#include <cstring>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -11,21 +10,14 @@
 #include "adb/screenshot.h"
 #include "image_recognition/image_conversion.h"
 #include "support/fake_runner.h"
+#include "support/mat_compare.h"
 #include "support/png_fixtures.h"
 #include "support/print_capture.h"
 
 namespace quillet {
 namespace {
 
-bool bit_equal(const cv::Mat& a, const cv::Mat& b) {
-  if (a.size() != b.size() || a.type() != b.type())
-    return false;
-  for (int y = 0; y < a.rows; ++y) {
-    if (std::memcmp(a.ptr(y), b.ptr(y), a.cols * a.elemSize()) != 0)
-      return false;
-  }
-  return true;
-}
+using testing::bit_equal;
 
 struct LayoutCase {
   const char* name;

@@ -110,5 +110,21 @@ TEST(SystemProcessRunnerGroupTest, ProgramFoundOnTheSearchPath) {
   EXPECT_EQ(missing.error, "无法启动 quillet-no-such-program: No such file or directory");
 }
 
+TEST(SystemProcessRunnerBufferTest, OutputGoesIntoTheBufferHandedBack) {
+  SystemProcessRunner runner;
+  std::string capture(3 << 20, 'x');
+  const char* const kept = capture.data();
+  recycle_output_buffer(std::move(capture));
+  auto result = runner.run({"/bin/sh", "-c", "printf png"}, 20);
+  EXPECT_EQ(result.out, "png");
+  EXPECT_EQ(result.out.data(), kept);
+  // A buffer too large to keep is let go; a smaller one does not replace a larger.
+  recycle_output_buffer(std::move(result.out));
+  recycle_output_buffer(std::string(64 << 20, 'y'));
+  recycle_output_buffer(std::string(1 << 20, 'z'));
+  EXPECT_EQ(take_output_buffer().data(), kept);
+  EXPECT_TRUE(take_output_buffer().empty());
+}
+
 }  // namespace
 }  // namespace quillet

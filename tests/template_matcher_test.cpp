@@ -3,7 +3,6 @@
 // them, and the recognizer's many-template searches against one-by-one ones.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -13,6 +12,7 @@
 #include "platform/template_matcher.h"
 #include "scenario.h"
 #include "scene_renderer.h"
+#include "support/mat_compare.h"
 #include "support/png_fixtures.h"
 #include "support/print_capture.h"
 #include "utils/resource_path.h"
@@ -28,15 +28,7 @@ cv::Mat reference_scores(const cv::Mat& image_grey, const cv::Mat& templ_grey) {
   return scores;
 }
 
-bool bit_equal(const cv::Mat& a, const cv::Mat& b) {
-  if (a.size() != b.size() || a.type() != b.type())
-    return false;
-  for (int y = 0; y < a.rows; ++y) {
-    if (std::memcmp(a.ptr(y), b.ptr(y), a.cols * a.elemSize()) != 0)
-      return false;
-  }
-  return true;
-}
+using testing::bit_equal;
 
 cv::Mat grey(const cv::Mat& bgr) {
   cv::Mat out;

@@ -41,7 +41,9 @@ std::optional<std::string> Screenshot::fetch_capture(std::string& error) {
 std::optional<CapturedImage> Screenshot::capture_to_memory() {
   std::string error;
   if (auto bytes = fetch_capture(error)) {
-    if (auto image = decode_capture(*bytes, error))
+    auto image = decode_capture(*bytes, error);
+    recycle_output_buffer(std::move(*bytes));
+    if (image)
       return image;
   }
   print("捕获截图失败: " + error);
@@ -51,7 +53,9 @@ std::optional<CapturedImage> Screenshot::capture_to_memory() {
 std::optional<cv::Mat> Screenshot::capture_frame() {
   std::string error;
   if (auto bytes = fetch_capture(error)) {
-    if (auto frame = decode_capture_frame(*bytes, error))
+    auto frame = decode_capture_frame(*bytes, error);
+    recycle_output_buffer(std::move(*bytes));
+    if (frame)
       return frame;
   }
   print("捕获截图失败: " + error);

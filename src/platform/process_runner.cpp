@@ -4,6 +4,31 @@
 
 namespace quillet {
 
+namespace {
+
+// What recycle_output_buffer keeps at most: a screen capture or two.
+constexpr size_t kKeptOutputCapacity = size_t(32) << 20;
+
+std::string& spare_output_buffer() {
+  thread_local std::string spare;
+  return spare;
+}
+
+}  // namespace
+
+void recycle_output_buffer(std::string buffer) {
+  std::string& spare = spare_output_buffer();
+  if (buffer.capacity() > spare.capacity() && buffer.capacity() <= kKeptOutputCapacity)
+    spare = std::move(buffer);
+}
+
+std::string take_output_buffer() {
+  std::string buffer;
+  buffer.swap(spare_output_buffer());
+  buffer.clear();
+  return buffer;
+}
+
 std::string timeout_message(const std::vector<std::string>& argv, double timeout_seconds) {
   return "命令超时，" + QString::number(timeout_seconds, 'g', 6).toStdString() +
          " 秒后已终止: " + join_command(argv);

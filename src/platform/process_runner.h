@@ -62,6 +62,14 @@ class SystemProcessRunner : public ProcessRunner {
   size_t output_cap_;
 };
 
+// Hands a child's output buffer back once the caller is done with it (a
+// capture's PNG, decoded): the real runner's next call on this thread reads
+// into it, so a poll does not grow and fault in a new buffer of megabytes.
+void recycle_output_buffer(std::string buffer);
+// The buffer the next call on this thread reads standard output into: the
+// last one handed back, emptied, or a new one.
+std::string take_output_buffer();
+
 // The failure lines the real runners give, shared by both platforms.
 std::string timeout_message(const std::vector<std::string>& argv, double timeout_seconds);
 std::string overflow_message(const std::vector<std::string>& argv, size_t output_cap);

@@ -248,6 +248,7 @@ ProcessResult SystemProcessRunner::run(const std::vector<std::string>& argv,
     }
   }
   result.started = true;
+  result.out = take_output_buffer();
   // Only the child may hold the write ends, or the pipes never reach their end.
   out.write_end.reset();
   err.write_end.reset();
