@@ -158,7 +158,8 @@ void ArenaScript::handle_recognition_failure() {
       print("找到 " + std::to_string(templates.size()) + " 个jjc模板");
       std::optional<MatchResult> best;
       std::string best_name;
-      std::optional<FrameSearch> search;  // one grey frame and its sums for every template
+      // One grey frame and its sums serve every template; let go before a step captures again.
+      std::optional<FrameSearch> search;
       search.emplace(recognizer, std::move(frame));
       for (const auto& name : templates) {
         try {
