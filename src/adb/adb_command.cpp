@@ -15,7 +15,7 @@ std::vector<std::string> device_command(const std::string& adb_path,
 }
 
 std::string strict_failure(const ProcessResult& result) {
-  if (!result.started || result.timed_out)
+  if (!result.finished())
     return result.error;
   if (result.exit_code == 0)
     return {};

@@ -27,16 +27,36 @@ Screenshot::Screenshot(std::string path, std::optional<std::string> device,
       window_title(std::move(title)),
       runtime_(std::move(runtime)) {}
 
-std::optional<CapturedImage> Screenshot::capture_to_memory() {
+std::optional<std::string> Screenshot::fetch_capture(std::string& error) {
   if (adb_path != "adb" && !is_existing_file(adb_path))
     adb_path = "adb";
   ProcessResult result = runtime_.runner->run(
       device_command(adb_path, device_id, {"shell", "screencap", "-p"}), kAdbCaptureTimeout);
-  std::string error = strict_failure(result);
-  if (error.empty()) {
-    auto image = decode_capture(undo_line_end_translation(std::move(result.out)), error);
+  error = strict_failure(result);
+  if (!error.empty())
+    return std::nullopt;
+  return undo_line_end_translation(std::move(result.out));
+}
+
+std::optional<CapturedImage> Screenshot::capture_to_memory() {
+  std::string error;
+  if (auto bytes = fetch_capture(error)) {
+    auto image = decode_capture(*bytes, error);
+    recycle_output_buffer(std::move(*bytes));
     if (image)
       return image;
+  }
+  print("捕获截图失败: " + error);
+  return std::nullopt;
+}
+
+std::optional<cv::Mat> Screenshot::capture_frame() {
+  std::string error;
+  if (auto bytes = fetch_capture(error)) {
+    auto frame = decode_capture_frame(*bytes, error);
+    recycle_output_buffer(std::move(*bytes));
+    if (frame)
+      return frame;
   }
   print("捕获截图失败: " + error);
   return std::nullopt;

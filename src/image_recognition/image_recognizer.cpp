@@ -27,17 +27,19 @@ std::optional<cv::Mat> ImageRecognizer::load_template(const std::string& templat
 
 namespace {
 
-// Both images in grey, after the size check that matching needs.
-std::pair<cv::Mat, cv::Mat> grey_pair(const cv::Mat& image, const cv::Mat& templ) {
+// Matching needs the template to fit inside the image.
+void check_fits(const cv::Mat& image, const cv::Mat& templ) {
   if (templ.cols > image.cols || templ.rows > image.rows) {
     throw TemplateTooLarge("模板尺寸 " + std::to_string(templ.cols) + "x" +
                            std::to_string(templ.rows) + " 大于图像尺寸 " +
                            std::to_string(image.cols) + "x" + std::to_string(image.rows));
   }
-  cv::Mat image_grey, templ_grey;
-  cv::cvtColor(image, image_grey, cv::COLOR_BGR2GRAY);
-  cv::cvtColor(templ, templ_grey, cv::COLOR_BGR2GRAY);
-  return {image_grey, templ_grey};
+}
+
+cv::Mat grey_of(const cv::Mat& templ) {
+  cv::Mat grey;
+  cv::cvtColor(templ, grey, cv::COLOR_BGR2GRAY);
+  return grey;
 }
 
 }  // namespace
@@ -45,13 +47,7 @@ std::pair<cv::Mat, cv::Mat> grey_pair(const cv::Mat& image, const cv::Mat& templ
 std::optional<MatchResult> ImageRecognizer::match_template(const std::optional<cv::Mat>& image,
                                                            const std::optional<cv::Mat>& templ,
                                                            double threshold) const {
-  if (!image || !templ || image->empty() || templ->empty())
-    return std::nullopt;
-  auto [image_grey, templ_grey] = grey_pair(*image, *templ);
-  const BestScore best = matcher_->best(image_grey, templ_grey);
-  if (!(best.score >= threshold))
-    return std::nullopt;
-  return MatchResult::at(best.where, templ->size(), best.score);
+  return FrameSearch(*this, image).match_template(templ, threshold);
 }
 
 std::optional<MatchResult> ImageRecognizer::recognize(const std::optional<cv::Mat>& image,
@@ -61,14 +57,36 @@ std::optional<MatchResult> ImageRecognizer::recognize(const std::optional<cv::Ma
   return match_template(image, templ, threshold);
 }
 
+std::optional<std::pair<size_t, MatchResult>> ImageRecognizer::recognize_first(
+    const std::optional<cv::Mat>& image, const std::vector<std::string>& template_names,
+    double threshold) const {
+  FrameSearch search(*this, image);
+  for (size_t i = 0; i < template_names.size(); ++i) {
+    if (auto found = search.recognize(template_names[i], threshold))
+      return std::make_pair(i, *found);
+  }
+  return std::nullopt;
+}
+
+std::vector<std::optional<MatchResult>> ImageRecognizer::recognize_each(
+    const std::optional<cv::Mat>& image, const std::vector<std::string>& template_names,
+    double threshold) const {
+  FrameSearch search(*this, image);
+  std::vector<std::optional<MatchResult>> results;
+  for (const auto& name : template_names)
+    results.push_back(search.recognize(name, threshold));
+  return results;
+}
+
 std::vector<MatchResult> ImageRecognizer::recognize_all(const std::optional<cv::Mat>& image,
                                                         const std::string& template_name,
                                                         double threshold) const {
   auto templ = load_template(template_name);
   if (!templ || !image || image->empty())
     return {};
-  auto [image_grey, templ_grey] = grey_pair(*image, *templ);
-  const cv::Mat scores = matcher_->score_map(image_grey, templ_grey);
+  check_fits(*image, *templ);
+  const GreyFrame frame(*image);
+  const cv::Mat scores = matcher_->score_map(frame.grey(), grey_of(*templ));
   std::vector<MatchResult> results;
   for (int y = 0; y < scores.rows; ++y) {
     const float* row = scores.ptr<float>(y);
@@ -81,6 +99,30 @@ std::vector<MatchResult> ImageRecognizer::recognize_all(const std::optional<cv::
     return a.confidence > b.confidence;
   });
   return results;
+}
+
+FrameSearch::FrameSearch(const ImageRecognizer& recognizer, std::optional<cv::Mat> image)
+    : recognizer_(recognizer), image_(std::move(image)) {}
+
+FrameSearch::~FrameSearch() = default;
+
+std::optional<MatchResult> FrameSearch::recognize(const std::string& template_name,
+                                                  double threshold) {
+  auto templ = recognizer_.load_template(template_name);
+  return match_template(templ, threshold);
+}
+
+std::optional<MatchResult> FrameSearch::match_template(const std::optional<cv::Mat>& templ,
+                                                       double threshold) {
+  if (!image_ || !templ || image_->empty() || templ->empty())
+    return std::nullopt;
+  check_fits(*image_, *templ);
+  if (!grey_)
+    grey_ = std::make_unique<GreyFrame>(*image_);
+  const BestScore best = recognizer_.matcher_->best(grey_->grey(), grey_of(*templ));
+  if (!(best.score >= threshold))
+    return std::nullopt;
+  return MatchResult::at(best.where, templ->size(), best.score);
 }
 
 }  // namespace quillet

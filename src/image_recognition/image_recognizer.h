@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -18,6 +19,8 @@ class TemplateTooLarge : public std::invalid_argument {
  public:
   using std::invalid_argument::invalid_argument;
 };
+
+class FrameSearch;
 
 // Finds PNG templates of one template directory in frames, by normalised
 // cross-correlation on grey values.
@@ -43,11 +46,45 @@ class ImageRecognizer {
                                          const std::string& template_name,
                                          double threshold = 0.8) const;
 
+  // Several templates on one frame, in the order given, each exactly as
+  // recognize() would find it; the frame's grey image and sums are made once.
+  // The first name found and its match, or nothing when none is found.
+  std::optional<std::pair<size_t, MatchResult>> recognize_first(
+      const std::optional<cv::Mat>& image, const std::vector<std::string>& template_names,
+      double threshold = 0.8) const;
+  // Every name's match (or nothing), in the order given.
+  std::vector<std::optional<MatchResult>> recognize_each(
+      const std::optional<cv::Mat>& image, const std::vector<std::string>& template_names,
+      double threshold = 0.8) const;
+
   const std::string& template_dir() const { return template_dir_; }
 
  private:
+  friend class FrameSearch;
   std::string template_dir_;
   std::shared_ptr<TemplateMatcher> matcher_;
+};
+
+// One frame searched for one template after another by one recognizer: each
+// search is exactly recognize() (the template read anew, the same failures
+// in the same order), but the frame is turned grey and summed only once, on
+// the first search. Keep it on one thread and for one poll; the frame must
+// not change while it lives.
+class FrameSearch {
+ public:
+  FrameSearch(const ImageRecognizer& recognizer, std::optional<cv::Mat> image);
+  ~FrameSearch();
+  FrameSearch(const FrameSearch&) = delete;
+  FrameSearch& operator=(const FrameSearch&) = delete;
+
+  std::optional<MatchResult> recognize(const std::string& template_name, double threshold = 0.8);
+  std::optional<MatchResult> match_template(const std::optional<cv::Mat>& templ,
+                                            double threshold = 0.8);
+
+ private:
+  const ImageRecognizer& recognizer_;
+  std::optional<cv::Mat> image_;
+  std::unique_ptr<GreyFrame> grey_;
 };
 
 }  // namespace quillet

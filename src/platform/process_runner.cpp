@@ -1,80 +1,42 @@
 #include "platform/process_runner.h"
 
-#include <QProcess>
 #include <QString>
-#include <QStringList>
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace quillet {
 
 namespace {
 
-#ifdef _WIN32
-// No console window may flash up for any child: honour a hidden show-window
-// value and ask for no console at all.
-void hide_console(QProcess& process) {
-  process.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments* args) {
-    args->flags |= CREATE_NO_WINDOW;
-    args->startupInfo->dwFlags |= STARTF_USESHOWWINDOW;
-    args->startupInfo->wShowWindow = SW_HIDE;
-  });
-}
-#else
-void hide_console(QProcess&) {}
-#endif
+// What recycle_output_buffer keeps at most: a screen capture or two.
+constexpr size_t kKeptOutputCapacity = size_t(32) << 20;
 
-std::string format_seconds(double seconds) {
-  return QString::number(seconds, 'g', 6).toStdString();
+std::string& spare_output_buffer() {
+  thread_local std::string spare;
+  return spare;
 }
 
 }  // namespace
 
-ProcessResult SystemProcessRunner::run(const std::vector<std::string>& argv,
-                                       double timeout_seconds) {
-  ProcessResult result;
-  if (argv.empty() || argv.front().empty()) {
-    result.error = "没有可执行的程序";
-    return result;
-  }
-  QStringList arguments;
-  for (size_t i = 1; i < argv.size(); ++i)
-    arguments << QString::fromStdString(argv[i]);
+void recycle_output_buffer(std::string buffer) {
+  std::string& spare = spare_output_buffer();
+  if (buffer.capacity() > spare.capacity() && buffer.capacity() <= kKeptOutputCapacity)
+    spare = std::move(buffer);
+}
 
-  QProcess process;
-  hide_console(process);
-  process.setProcessChannelMode(QProcess::SeparateChannels);
-  process.setInputChannelMode(QProcess::ManagedInputChannel);
-  process.start(QString::fromStdString(argv.front()), arguments, QIODevice::ReadWrite);
-  if (!process.waitForStarted(-1)) {
-    result.error = "无法启动 " + argv.front() + ": " + process.errorString().toStdString();
-    return result;
-  }
-  result.started = true;
-  process.closeWriteChannel();
+std::string take_output_buffer() {
+  std::string buffer;
+  buffer.swap(spare_output_buffer());
+  buffer.clear();
+  return buffer;
+}
 
-  const int limit_ms = static_cast<int>(timeout_seconds * 1000.0);
-  if (!process.waitForFinished(limit_ms > 0 ? limit_ms : 1)) {
-    process.kill();
-    process.waitForFinished(5000);
-    result.timed_out = true;
-    result.out = process.readAllStandardOutput().toStdString();
-    result.err = process.readAllStandardError().toStdString();
-    result.error =
-        "命令超时，" + format_seconds(timeout_seconds) + " 秒后已终止: " + join_command(argv);
-    return result;
-  }
-  result.out = process.readAllStandardOutput().toStdString();
-  result.err = process.readAllStandardError().toStdString();
-  if (process.exitStatus() == QProcess::CrashExit) {
-    result.exit_code = -1;
-    result.error = argv.front() + " 异常退出";
-  } else {
-    result.exit_code = process.exitCode();
-  }
-  return result;
+std::string timeout_message(const std::vector<std::string>& argv, double timeout_seconds) {
+  return "命令超时，" + QString::number(timeout_seconds, 'g', 6).toStdString() +
+         " 秒后已终止: " + join_command(argv);
+}
+
+std::string overflow_message(const std::vector<std::string>& argv, size_t output_cap) {
+  return "命令输出超过 " + std::to_string(output_cap >> 20) +
+         " MiB 上限，已终止: " + join_command(argv);
 }
 
 std::string decode_process_text(const std::string& bytes) {

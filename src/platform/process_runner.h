@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -7,19 +8,21 @@ namespace quillet {
 
 // The outcome of one child process. `started` is false when the program could
 // not be run at all; `timed_out` is true when the call ran past its bound and
-// was killed. Output is kept as the raw bytes the child wrote.
+// was killed; `overflowed` is true when the child wrote more than the runner
+// keeps and was killed. Output is kept as the raw bytes the child wrote.
 struct ProcessResult {
   bool started = false;
   bool timed_out = false;
+  bool overflowed = false;
   int exit_code = -1;
   std::string out;
   std::string err;
   std::string error;  // why the call failed to start or was cut, empty otherwise
 
   // True when the child ran to its end and exited with 0.
-  bool ok() const { return started && !timed_out && exit_code == 0; }
+  bool ok() const { return finished() && exit_code == 0; }
   // True when the child ran to its end, whatever its exit code.
-  bool finished() const { return started && !timed_out; }
+  bool finished() const { return started && !timed_out && !overflowed; }
 
   // A child that ran to its end with this exit code and output.
   static ProcessResult exited(int code, std::string out = {}, std::string err = {}) {
@@ -41,11 +44,35 @@ class ProcessRunner {
   virtual ProcessResult run(const std::vector<std::string>& argv, double timeout_seconds) = 0;
 };
 
-// The runner that starts real processes (QProcess underneath).
+// The most a real child may write to each of its standard output and standard
+// error. A screen capture is a few megabytes; a child past this is killed and
+// its call fails instead of growing the program without bound.
+inline constexpr size_t kProcessOutputCap = size_t(64) << 20;  // 64 MiB
+
+// The runner that starts real processes. On POSIX systems the child is
+// started with posix_spawn (no copy of this process's memory is made) in a
+// process group of its own, so that a time-out kills it and everything it
+// started; on Windows through QProcess with a hidden console.
 class SystemProcessRunner : public ProcessRunner {
  public:
+  explicit SystemProcessRunner(size_t output_cap = kProcessOutputCap) : output_cap_(output_cap) {}
   ProcessResult run(const std::vector<std::string>& argv, double timeout_seconds) override;
+
+ private:
+  size_t output_cap_;
 };
+
+// Hands a child's output buffer back once the caller is done with it (a
+// capture's PNG, decoded): the real runner's next call on this thread reads
+// into it, so a poll does not grow and fault in a new buffer of megabytes.
+void recycle_output_buffer(std::string buffer);
+// The buffer the next call on this thread reads standard output into: the
+// last one handed back, emptied, or a new one.
+std::string take_output_buffer();
+
+// The failure lines the real runners give, shared by both platforms.
+std::string timeout_message(const std::vector<std::string>& argv, double timeout_seconds);
+std::string overflow_message(const std::vector<std::string>& argv, size_t output_cap);
 
 // Decodes a child's text output the way text-mode calls do: the system's
 // locale encoding (the ANSI code page on Windows) to UTF-8, CR LF to LF.

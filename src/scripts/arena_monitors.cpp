@@ -13,6 +13,9 @@ namespace quillet {
 
 namespace {
 
+// The arena's threshold, the one find() uses.
+constexpr double kArenaThreshold = 0.7;
+
 // Where the first-move and second-move markers show at battle start.
 const cv::Rect kFirstTurnStrip{510, 300, 50, 270};
 
@@ -131,16 +134,9 @@ void ArenaScript::handle_recognition_failure() {
       const std::string attempt = "第" + std::to_string(n) + "次尝试：";
       if (!running)
         return;
-      auto image = screenshot->capture_to_memory();
-      if (!image) {
-        print(attempt + "无法获取屏幕截图");
-        pause(1);
-        continue;
-      }
-      auto frame = pil_to_cv2(image);
-      image.reset();
+      auto frame = screenshot->capture_frame();
       if (!frame) {
-        print(attempt + "无法转换图像格式");
+        print(attempt + "无法获取屏幕截图");
         pause(1);
         continue;
       }
@@ -162,9 +158,12 @@ void ArenaScript::handle_recognition_failure() {
       print("找到 " + std::to_string(templates.size()) + " 个jjc模板");
       std::optional<MatchResult> best;
       std::string best_name;
+      // One grey frame and its sums serve every template; let go before a step captures again.
+      std::optional<FrameSearch> search;
+      search.emplace(recognizer, std::move(frame));
       for (const auto& name : templates) {
         try {
-          auto found = find(*frame, name);
+          auto found = search->recognize(name, kArenaThreshold);
           if (found && (!best || found->confidence > best->confidence)) {
             best = found;
             best_name = name;
@@ -173,7 +172,7 @@ void ArenaScript::handle_recognition_failure() {
           print("识别模板 " + name + " 失败: " + error.what());
         }
       }
-      frame.reset();
+      search.reset();
       if (!best) {
         print(attempt + "未识别到任何jjc界面");
         pause(1);

@@ -63,7 +63,7 @@ bool ArenaScript::_sleep_with_check(double seconds) {
 }
 
 std::optional<cv::Mat> ArenaScript::capture_frame() {
-  return pil_to_cv2(screenshot->capture_to_memory());
+  return screenshot->capture_frame();
 }
 
 std::optional<MatchResult> ArenaScript::find(const cv::Mat& frame, const std::string& name) {
@@ -284,16 +284,14 @@ std::string ArenaScript::_detect_battle_state() {
     auto frame = capture_frame();
     if (!frame)
       return "in_battle";
-    static const std::pair<const char*, const char*> kOrder[] = {
-        {"jjc_victory.png", "victory"},  {"jjc_defeat.png", "defeat"},
-        {"jjc_gohome.png", "in_battle"}, {"jjc_fighting.png", "in_battle"},
-        {"jjc_play_again.png", "ended"}, {"jjc_paly_end.png", "ended"},
-        {"jjc_ready.png", "ended"},
-    };
-    for (const auto& [templ, state] : kOrder) {
-      if (find(*frame, templ))
-        return state;
-    }
+    // In order of precedence; one grey frame and its sums serve all seven.
+    static const std::vector<std::string> kTemplates = {
+        "jjc_victory.png",    "jjc_defeat.png",   "jjc_gohome.png", "jjc_fighting.png",
+        "jjc_play_again.png", "jjc_paly_end.png", "jjc_ready.png"};
+    static const char* const kStates[] = {"victory", "defeat", "in_battle", "in_battle",
+                                          "ended",   "ended",  "ended"};
+    if (auto found = recognizer.recognize_first(frame, kTemplates, kThreshold))
+      return kStates[found->first];
     return "in_battle";
   } catch (const std::exception& error) {
     print(std::string("检测战斗状态失败: ") + error.what());
