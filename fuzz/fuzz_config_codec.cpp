@@ -16,10 +16,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// In memory where the system offers it: every save syncs the file to disk,
+// which on a real disk would hold each run for milliseconds.
 const fs::path& scratch_dir() {
   static const fs::path dir = [] {
-    char name[] = "/tmp/quillet-fuzz-config-XXXXXX";
-    if (!::mkdtemp(name))
+    std::error_code missing;
+    std::string name = fs::is_directory("/dev/shm", missing) ? "/dev/shm/quillet-fuzz-config-XXXXXX"
+                                                             : "/tmp/quillet-fuzz-config-XXXXXX";
+    if (!::mkdtemp(name.data()))
       quillet::fuzz::fail("no scratch directory");
     std::atexit([] {
       std::error_code ignored;

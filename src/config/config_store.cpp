@@ -1,6 +1,5 @@
 #include "config/config_store.h"
 
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -9,6 +8,7 @@
 #include "config/config_codec.h"
 #include "platform/print_sink.h"
 #include "utils/bounded_json.h"
+#include "utils/local_time.h"
 
 namespace quillet {
 
@@ -109,16 +109,7 @@ bool save_config_file(const std::string& path, SecretStore& secrets, const AppCo
 }
 
 std::string bad_config_path(const std::string& path, std::chrono::system_clock::time_point when) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &seconds);
-#else
-  localtime_r(&seconds, &local);
-#endif
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  return path + ".bad-" + stamp;
+  return path + ".bad-" + format_file_stamp(when);
 }
 
 std::string write_file_atomically(const std::string& path, const std::string& bytes,

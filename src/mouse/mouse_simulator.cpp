@@ -14,6 +14,10 @@ namespace {
 
 const char* const kDefaultTouchNode = "/dev/input/event1";
 
+// Text entry ends at the first time-out: every further method would wait out
+// the same bound on a device that stopped answering.
+const char* const kTextEntryHung = "模拟文本输入失败: 设备无响应（命令超时），已停止尝试其他方法";
+
 std::string lower(std::string text) {
   for (auto& c : text) {
     if (c >= 'A' && c <= 'Z')
@@ -299,7 +303,7 @@ bool MouseSimulator::type_text(const std::string& text, bool quiet, bool& switch
       print(line);
   };
   auto hung = [&] {
-    say("模拟文本输入失败: 设备无响应（命令超时），已停止尝试其他方法");
+    say(kTextEntryHung);
     return false;
   };
   if (_switch_to_adbkeyboard() == CallEnd::kTimedOut)
@@ -338,7 +342,7 @@ bool MouseSimulator::input_text(const std::string& text, bool is_beg_script) {
       previous = read_current_ime(end);
     if (end == CallEnd::kTimedOut) {
       if (!quiet)
-        print("模拟文本输入失败: 设备无响应（命令超时），已停止尝试其他方法");
+        print(kTextEntryHung);
       return false;
     }
     if (previous && !quiet)
