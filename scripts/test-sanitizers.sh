@@ -9,11 +9,14 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${QUILLET_SANITIZER_BUILD_DIR:-$root/build-asan}"
 flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 
-# Set before the build too: listing the tests after linking runs them.
-# Full stacks on every allocation, so that a suppression names the code that
-# made the memory.
+# Set before the build too: listing the tests after linking runs them. The
+# window tests unwind full stacks on every allocation, so that a suppression
+# names the code that made the memory; the unit tests need no suppression and
+# keep the faster unwinding.
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0:malloc_context_size=40:check_initialization_order=1:strict_init_order=1:abort_on_error=0"
+asan_common="detect_leaks=1:check_initialization_order=1:strict_init_order=1:abort_on_error=0"
+full_stacks="fast_unwind_on_malloc=0:malloc_context_size=40"
+export ASAN_OPTIONS="$asan_common:$full_stacks"
 export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
@@ -29,7 +32,9 @@ status=0
 for suite in quillet_unit_tests quillet_ui_tests; do
   run_started=$(date +%s)
   echo "sanitizers: running $suite"
-  if ! "$build/tests/$suite" --gtest_brief=1; then
+  options="$asan_common"
+  [ "$suite" = quillet_ui_tests ] && options="$asan_common:$full_stacks"
+  if ! ASAN_OPTIONS="$options" "$build/tests/$suite" --gtest_brief=1; then
     echo "sanitizers: $suite FAILED (a failing test or a sanitizer report above)"
     status=1
   fi
