@@ -17,8 +17,7 @@ json_targets=" fuzz_config_codec fuzz_coordinate_scripts fuzz_scenario "
 
 flags="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 started=$(date +%s)
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS="$flags" \
   -DQUILLET_FUZZ=ON -DQUILLET_BUILD_TESTS=OFF -DQUILLET_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" --target fuzz_targets --parallel "$(nproc 2>/dev/null || echo 2)"
@@ -43,7 +42,8 @@ for target in "${targets[@]}"; do
        -max_len=65536 -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" \
        "${extra[@]}" "$corpus" "$build/seeds/$target" >"$log" 2>&1; then
     passed=$((passed + 1))
-    grep -E '^stat::number_of_executed_units|^#[0-9]+.*DONE' "$log" | tail -2 | sed "s/^/fuzz: $target: /"
+    grep -E '^stat::number_of_executed_units|^#[0-9]+.*DONE' "$log" | tail -2 |
+      sed "s/^/fuzz: $target: /" || true
   else
     failed=$((failed + 1))
     echo "fuzz: $target FAILED; its log ($log) ends:"
