@@ -12,6 +12,7 @@ PACKAGES=(
   adb
   fonts-wqy-microhei fonts-arphic-ukai
   xvfb xauth
+  clang libclang-rt-14-dev llvm
 )
 
 missing=()

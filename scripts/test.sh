@@ -8,3 +8,7 @@ bash "$root/scripts/build.sh"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
 ctest --output-on-failure --timeout 600 "$@"
+# The same tests under AddressSanitizer and UndefinedBehaviorSanitizer, then
+# a short run of every fuzz target.
+bash "$root/scripts/test-sanitizers.sh"
+bash "$root/scripts/fuzz.sh" "${QUILLET_FUZZ_SECONDS:-45}"

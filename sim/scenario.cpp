@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "utils/bounded_json.h"
+
 namespace quillet::sim {
 
 namespace {
@@ -132,7 +134,7 @@ void validate(const Scenario& scenario) {
 Scenario parse_scenario(const std::string& json_text) {
   json root;
   try {
-    root = json::parse(json_text);
+    root = quillet::parse_bounded_json(json_text);
   } catch (const json::exception& error) {
     throw std::runtime_error(std::string("scenario is not valid JSON: ") + error.what());
   }

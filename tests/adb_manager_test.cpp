@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 
 #include "support/fake_runner.h"
 #include "support/print_capture.h"
@@ -84,14 +87,60 @@ TEST(ADBManagerTest, GetDevicesGivesEmptyListWhenRetryFails) {
   EXPECT_EQ(lines.back(), "启动ADB服务并获取设备列表失败: 无法启动 adb: No such file or directory");
 }
 
-TEST(ADBManagerTest, TimedOutListingTakesFailurePathWithItsBound) {
+TEST(ADBManagerTest, ATimeOutStopsTheListingAndTheValidationAtOnce) {
+  // A hung server would hold every further step for its whole bound.
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, ProcessResult>> answers;
+    std::function<bool(ADBManager&)> operation;
+    std::vector<std::string> calls;
+  };
+  const std::string banner = "Android Debug Bridge version 1.0.41\n";
+  const Case cases[] = {
+      {"listing", {}, [](ADBManager& m) { return m.list_devices().has_value(); }, {"adb devices"}},
+      {"listing, the server start hangs",
+       {{"adb devices", FakeRunner::exited(1, "", "cannot connect")},
+        {"adb start-server", FakeRunner::timed_out(60)}},
+       [](ADBManager& m) { return m.list_devices().has_value(); },
+       {"adb devices", "adb start-server"}},
+      {"validation, the status hangs",
+       {{"adb version", FakeRunner::exited(0, banner)}},
+       [](ADBManager& m) { return m.validate_adb_path(); },
+       {"adb version", "adb devices"}},
+      {"validation, the server start hangs",
+       {{"adb version", FakeRunner::exited(0, banner)},
+        {"adb devices", FakeRunner::exited(1)},
+        {"adb start-server", FakeRunner::timed_out(60)}},
+       [](ADBManager& m) { return m.validate_adb_path(); },
+       {"adb version", "adb devices", "adb start-server"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    f.runner->fallback = FakeRunner::timed_out(30);
+    for (const auto& [command, result] : c.answers)
+      f.runner->answer(command, result);
+    PrintCapture printed;
+    EXPECT_FALSE(c.operation(f.manager));
+    EXPECT_EQ(f.runner->joined_calls(), c.calls);
+    for (double bound : f.runner->timeouts)
+      EXPECT_GT(bound, 0.0);
+  }
   Fixture f;
   f.runner->fallback = FakeRunner::timed_out(30);
   PrintCapture printed;
   EXPECT_TRUE(f.manager.get_devices().empty());
-  EXPECT_EQ(printed.lines().front(), "获取设备列表失败: 命令超时，30 秒后已终止");
-  for (double bound : f.runner->timeouts)
-    EXPECT_GT(bound, 0.0);
+  EXPECT_EQ(printed.lines(), std::vector<std::string>{"获取设备列表失败: 命令超时，30 秒后已终止"});
+}
+
+TEST(ADBManagerTest, ListingTellsAFailureFromNoDevice) {
+  Fixture f;
+  f.runner->answer("adb devices", FakeRunner::exited(0, "List of devices attached\n\n"));
+  EXPECT_EQ(f.manager.list_devices(), std::vector<std::string>{});
+  Fixture failing;
+  failing.runner->fallback = FakeRunner::exited(1, "", "cannot connect");
+  PrintCapture printed;
+  EXPECT_EQ(failing.manager.list_devices(), std::nullopt);
 }
 
 TEST(ADBManagerTest, ValidateRejectsForeignVersionTextWithoutTouchingServer) {
@@ -162,6 +211,30 @@ TEST(ADBManagerTest, DevicePropertiesParsedFromGetprop) {
   EXPECT_EQ(properties.at("empty"), "");
   EXPECT_EQ(properties.count("multi.line"), 0u);
   EXPECT_EQ(properties.size(), 2u);
+}
+
+TEST(ADBManagerTest, DevicePropertiesTakeTheShortestBrackets) {
+  struct Case {
+    const char* line;
+    std::map<std::string, std::string> properties;
+  };
+  const Case cases[] = {
+      {"[a]: [x]: [y]", {{"a", "x"}}},
+      {"[a]]: [b]", {{"a]", "b"}}},
+      {"[a]: [b] trailing", {{"a", "b"}}},
+      {"x[a]: [b]", {}},
+      {"[a]: [b", {}},
+      {"[a]:[b]", {}},
+      {"[a\r]: [b]", {}},
+      {"[]: []", {{"", ""}}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(parse_getprop(c.line), c.properties) << c.line;
+  // A line far longer than any property; a pattern matcher that recurses per
+  // character would overflow the stack here.
+  const std::string value(2'000'000, 'v');
+  EXPECT_EQ(parse_getprop("[big]: [" + value + "]").at("big").size(), value.size());
+  EXPECT_TRUE(parse_getprop("[" + value).empty());
 }
 
 TEST(ADBManagerTest, DevicePropertiesFailureGivesEmptyMap) {

@@ -60,6 +60,31 @@ TEST(CliTest, DevicesPrintsSerialsAndExitsZeroEvenWhenEmpty) {
   Cli empty;
   empty.runner->fallback = FakeRunner::exited(0, "List of devices attached\n\n");
   EXPECT_EQ(empty.run({"devices"}), 0);
+  // No answer from adb is no list: the exit status says so.
+  for (const ProcessResult& failure : {FakeRunner::exited(1, "", "cannot connect"),
+                                       FakeRunner::not_started(), FakeRunner::timed_out(30)}) {
+    Cli failing;
+    failing.runner->fallback = failure;
+    EXPECT_EQ(failing.run({"devices"}), 1);
+  }
+}
+
+TEST(CliTest, CoordinatesMustBeShortDecimalNumbers) {
+  // Ten thousand digits overflowed a pattern matcher's stack once.
+  const std::string huge(10'000, '9');
+  for (const std::string& bad : {huge, std::string("1e3"), std::string("-"), std::string("1."),
+                                 std::string(".5"), std::string("+1"), std::string("1 "),
+                                 std::string(""), std::string("--1"), std::string(33, '1')}) {
+    Cli cli;
+    PrintCapture printed;
+    EXPECT_EQ(cli.run({"tap", bad, "1"}), 2) << bad;
+    EXPECT_TRUE(cli.runner->calls.empty());
+  }
+  for (const std::string& good : {std::string("-12.50"), std::string(32, '1'), std::string("0")}) {
+    Cli cli;
+    EXPECT_EQ(cli.run({"tap", good, "1"}), 0) << good;
+    EXPECT_EQ(cli.runner->calls.at(0).at(4), good);
+  }
 }
 
 TEST(CliTest, InputCommandsPassArgumentsThrough) {

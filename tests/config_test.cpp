@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "config/remote_locations.h"
 #include "config/secret_store.h"
 #include "support/print_capture.h"
+#include "utils/bounded_json.h"
 
 namespace quillet {
 namespace {
@@ -117,25 +119,30 @@ TEST_F(ConfigTest, LoadsEachKeyByItsRule) {
   }
 }
 
-TEST_F(ConfigTest, AFailedLoadKeepsWhatCameBeforeTheFailure) {
+TEST_F(ConfigTest, ABadValueCostsItsOwnKeyAlone) {
   struct Case {
     const char* name;
     std::string file;
-    std::string line;
+    std::vector<std::string> lines;
     std::function<void(AppConfig&)> expected;
   };
   const Case cases[] = {
       {"a match limit that is no numeral",
-       R"({"obito_ultimate": true, "arena_max_matches": "x", "attack_strategy": "rewards"})",
-       "加载配置失败: arena_max_matches 不是整数: \"x\"",
-       [](AppConfig& c) { c.obito_ultimate = true; }},
-      {"a value of the wrong type", R"({"adb_path": "/x/adb", "tow_password": 123456})",
-       "加载配置失败: tow_password 应为文本，实际为 number",
-       [](AppConfig& c) { c.adb_path = "/x/adb"; }},
-      {"a byte-order mark", "\xEF\xBB\xBF{\"adb_path\": \"/x/adb\"}",
-       "加载配置失败: 文件以 UTF-8 字节顺序标记 (BOM) 开头", [](AppConfig&) {}},
-      {"not an object", "[1, 2]", "加载配置失败: 配置文件的内容不是 JSON 对象，而是 array",
-       [](AppConfig&) {}},
+       R"({"obito_ultimate": true, "arena_max_matches": "x", "champion_max_matches": 3,
+           "attack_strategy": "rewards"})",
+       {"已加载配置: ADB路径 = adb", "加载配置失败: arena_max_matches 不是整数: \"x\""},
+       [](AppConfig& c) {
+         c.obito_ultimate = true;
+         c.champion_max_matches = 3;
+         c.attack_strategy = "rewards";
+       }},
+      {"values of the wrong type",
+       R"({"adb_path": ["/x/adb"], "tow_password": 123456, "haijiao_mode": 5,
+           "sa_country": "终末谷"})",
+       {"加载配置失败: adb_path 应为文本，实际为 array",
+        "加载配置失败: tow_password 应为文本，实际为 number",
+        "加载配置失败: haijiao_mode 应为文本，实际为 number"},
+       [](AppConfig& c) { c.sa_country = "终末谷"; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -145,13 +152,111 @@ TEST_F(ConfigTest, AFailedLoadKeepsWhatCameBeforeTheFailure) {
     testing::PrintCapture printed;
     EXPECT_EQ(load(loaded), ConfigLoadStatus::kFailed);
     EXPECT_EQ(loaded, expected);
-    EXPECT_TRUE(printed.contains(c.line)) << printed.lines().back();
+    EXPECT_EQ(printed.lines(), c.lines);
+  }
+}
+
+TEST_F(ConfigTest, AFileThatDoesNotParseChangesNothing) {
+  // Half a million brackets under a known key (within the size limit): a
+  // parser or comparison that recursed per level would overflow the stack.
+  const std::string deep = std::string(500'000, '[') + std::string(500'000, ']');
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"a byte-order mark", "\xEF\xBB\xBF{\"adb_path\": \"/x/adb\"}",
+       "加载配置失败: 文件以 UTF-8 字节顺序标记 (BOM) 开头"},
+      {"not an object", "[1, 2]", "加载配置失败: 配置文件的内容不是 JSON 对象，而是 array"},
+      {"nested half a million deep", R"({"obito_ultimate": true, "adb_path": )" + deep + "}",
+       "加载配置失败: [json.exception.parse_error.101] parse error: JSON 嵌套超过 64 层"},
+      {"larger than any settings file",
+       R"({"obito_ultimate": true, "adb_path": ")" + std::string(kConfigFileLimit, 'a') + "\"}",
+       "加载配置失败: 文件超过 1048576 字节"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write(c.file);
+    AppConfig loaded;
+    testing::PrintCapture printed;
+    EXPECT_EQ(load(loaded), ConfigLoadStatus::kFailed);
+    EXPECT_EQ(loaded, AppConfig());
+    EXPECT_EQ(printed.lines(), std::vector<std::string>{c.line});
   }
   write("{\"adb_path\": ");
   testing::PrintCapture printed;
   AppConfig loaded;
   EXPECT_EQ(load(loaded), ConfigLoadStatus::kFailed);
   EXPECT_EQ(printed.count_prefix("加载配置失败: [json.exception.parse_error"), 1u);
+}
+
+TEST_F(ConfigTest, AnUnloadableFileIsKeptAsideBeforeTheFirstSave) {
+  auto bad_files = [this] {
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      if (entry.path().filename().string().rfind("config.json.bad-", 0) == 0)
+        kept.push_back(entry.path());
+    }
+    return kept;
+  };
+  const std::string broken = R"({"adb_path": "/mine/adb", "arena_max_matches": "many")";
+  for (const std::string& original :
+       {broken, std::string(R"({"adb_path": "/mine/adb", "arena_max_matches": "many"})")}) {
+    SCOPED_TRACE(original);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    write(original);
+    AppConfig config;
+    EXPECT_EQ(load(config), ConfigLoadStatus::kFailed);
+    config.sa_country = "终末谷";  // an unrelated change
+    testing::PrintCapture printed;
+    ASSERT_TRUE(save(config));
+    const auto kept = bad_files();
+    ASSERT_EQ(kept.size(), 1u);
+    std::ifstream file(kept[0], std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), original);
+    EXPECT_EQ(printed.lines(),
+              (std::vector<std::string>{"无法读取的配置文件已保留为: " + kept[0].string(),
+                                        "配置已保存"}));
+    EXPECT_EQ(json::parse(read())["sa_country"], "终末谷");
+    // The file now loads whole: later saves keep nothing more.
+    ASSERT_TRUE(save(config));
+    EXPECT_EQ(bad_files().size(), 1u);
+  }
+  // A file that loads whole is simply replaced.
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  write(R"({"adb_path": "/mine/adb", "zzz": 1})");
+  ASSERT_TRUE(save(AppConfig()));
+  EXPECT_TRUE(bad_files().empty());
+  const auto when = std::chrono::system_clock::now();
+  const std::string name = bad_config_path("/d/config.json", when);
+  EXPECT_EQ(name.rfind("/d/config.json.bad-", 0), 0u);
+  EXPECT_EQ(name.size(), std::string("/d/config.json.bad-20260101-120000").size()) << name;
+}
+
+TEST(BoundedJsonTest, CountsNestingOutsideStringsOnly) {
+  struct Case {
+    std::string text;
+    size_t depth;
+  };
+  const Case cases[] = {
+      {"1", 0},
+      {"[]", 1},
+      {R"({"a": [{"b": []}]})", 4},
+      {R"(["[[[[", "\"[[["])", 1},
+      {R"(["\\", [2]])", 2},
+      {"]]]][", 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(json_nesting_depth(c.text), c.depth) << c.text;
+  const std::string at_limit =
+      std::string(kJsonDepthLimit, '[') + std::string(kJsonDepthLimit, ']');
+  EXPECT_EQ(parse_bounded_json(at_limit).dump(), at_limit);
+  EXPECT_THROW(parse_bounded_json("[" + at_limit + "]"), json::parse_error);
+  EXPECT_THROW(parse_bounded_json<nlohmann::ordered_json>(std::string(10'000'000, '{')),
+               json::parse_error);
 }
 
 TEST_F(ConfigTest, SavingWritesAllSeventeenKeysInOrderAndDropsTheRest) {
@@ -190,12 +295,65 @@ TEST_F(ConfigTest, ThePasswordIsStoredProtectedAndReadBack) {
   AppConfig again;
   ASSERT_EQ(load(again), ConfigLoadStatus::kLoaded);
   EXPECT_EQ(again.tow_password, "abcdef");
-  // Another user's key does not open it: the stored text is then taken as
-  // an old clear-text password, as it stands (cut to six characters).
+}
+
+TEST_F(ConfigTest, APasswordThatCannotBeOpenedIsNoPassword) {
+  AppConfig config;
+  config.tow_password = "123456";
+  ASSERT_TRUE(save(config));
+  const std::string stored = json::parse(read())["tow_password"];
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<SecretStore>()> store;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"another user's key",
+       [&] { return std::make_unique<KeyFileSecretStore>((folder / "other.key").string()); },
+       "no key file " + (folder / "other.key").string()},
+      {"a key that is not this one",
+       [&] {
+         auto other = std::make_unique<KeyFileSecretStore>((folder / "fresh.key").string());
+         std::string error;
+         other->protect("x", error);  // makes a key of its own
+         return other;
+       },
+       "the key file " + (folder / "fresh.key").string() + " does not open it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto store = c.store();
+    AppConfig loaded;
+    testing::PrintCapture printed;
+    EXPECT_EQ(load_config_file(path, *store, loaded), ConfigLoadStatus::kFailed);
+    // Its text is not taken for the password (its first six characters were).
+    EXPECT_EQ(loaded.tow_password, "");
+    EXPECT_TRUE(printed.contains("已保存的二级密码无法解密，已按未设置处理: " + c.why))
+        << ::testing::PrintToString(printed.lines());
+  }
+  // The sealed value is kept in the file set aside before it is replaced.
   KeyFileSecretStore other((folder / "other.key").string());
-  AppConfig elsewhere;
-  ASSERT_EQ(load_config_file(path, other, elsewhere), ConfigLoadStatus::kLoaded);
-  EXPECT_EQ(elsewhere.tow_password, stored.substr(0, 6));
+  testing::PrintCapture printed;
+  ASSERT_TRUE(save_config_file(path, other, AppConfig()));
+  EXPECT_EQ(printed.count_prefix("无法读取的配置文件已保留为: "), 1u);
+}
+
+TEST_F(ConfigTest, ADamagedKeyFileCostsThePasswordAlone) {
+  std::string error;
+  ASSERT_TRUE(secrets->protect("x", error));
+  std::ofstream(secrets->key_file(), std::ios::binary | std::ios::trunc) << "short";
+  AppConfig config;
+  config.adb_path = "/new/adb";
+  config.tow_password = "123456";
+  testing::PrintCapture printed;
+  EXPECT_TRUE(save(config));
+  EXPECT_EQ(printed.lines(),
+            (std::vector<std::string>{"配置已保存", "二级密码未能保存: the key file " +
+                                                        secrets->key_file() + " is damaged"}));
+  const json saved = json::parse(read());
+  EXPECT_EQ(saved["adb_path"], "/new/adb");
+  EXPECT_EQ(saved["tow_password"], "");
+  EXPECT_EQ(read().find("123456"), std::string::npos);
 }
 
 TEST_F(ConfigTest, TheKeyIsTheOwnersAndEveryProtectionDiffers) {

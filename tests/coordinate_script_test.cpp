@@ -72,6 +72,27 @@ TEST_F(ExecutorTest, LoadingKeepsFirstPositionAndStopsAtANamelessEntry) {
   EXPECT_EQ(printed.lines().back(), "脚本 x 不存在");
 }
 
+TEST_F(ExecutorTest, AFileNestedTooDeeplyFailsToLoad) {
+  // A million brackets inside a step: a parse or a copy that recursed per
+  // level would overflow the stack.
+  const std::string deep = std::string(1'000'000, '[') + std::string(1'000'000, ']');
+  PrintCapture printed;
+  auto ex = executor(R"({"scripts": [{"name": "a", "actions": [{"type": "click", "x": )" + deep +
+                     "}]}]}");
+  EXPECT_TRUE(ex->get_script_names().empty());
+  EXPECT_EQ(
+      printed.lines(),
+      Lines{"加载操作脚本失败: [json.exception.parse_error.101] parse error: JSON 嵌套超过 64 层"});
+  std::vector<std::string> names;
+  std::map<std::string, CoordinateScriptExecutor::Json> scripts;
+  for (const char* listed : {R"({"scripts": null})", R"({})"}) {
+    read_script_table(listed, names, scripts);
+    EXPECT_TRUE(names.empty() && scripts.empty()) << listed;
+  }
+  EXPECT_THROW(read_script_table(R"({"scripts": {"name": "a"}})", names, scripts),
+               std::runtime_error);
+}
+
 TEST_F(ExecutorTest, StepsRunInOrderWithTheirLines) {
   auto ex = executor(R"({"scripts": [{"name": "s", "description": "demo", "actions": [
       {"type": "click", "x": 0, "y": 0, "description": "corner", "delay": 500},

@@ -138,23 +138,38 @@ TEST(MouseSimulatorTest, SendeventFailureNamesTheCall) {
   EXPECT_EQ(printed.lines(), Lines{"[ADB] sendevent touch_up(5,6) 失败: permission denied"});
 }
 
-// A device for text entry: which methods succeed and what input method is active.
+// A device for text entry: which methods succeed and what input method is
+// active. Switching input methods takes effect as on a device: ADBKeyboard
+// only while it is installed.
 struct TextDevice {
   bool installed = true;
   std::string current_ime = "com.example/.Latin";
   int succeeding_method = 1;  // 0: none
 };
 
-void script_text_device(Fixture& f, const TextDevice& device) {
-  f.runner->handler = [device](const Lines& argv) {
+// `hangs_on`: the `hang_at`-th call that contains this text times out.
+void script_text_device(Fixture& f, const TextDevice& device, const std::string& hangs_on = "",
+                        int hang_at = 1) {
+  auto active = std::make_shared<std::string>(device.current_ime);
+  auto seen = std::make_shared<int>(0);
+  f.runner->handler = [device, active, seen, hangs_on, hang_at](const Lines& argv) {
     const std::string line = join_command(argv);
     auto has = [&](const std::string& part) { return line.find(part) != std::string::npos; };
+    if (!hangs_on.empty() && has(hangs_on) && ++*seen == hang_at)
+      return FakeRunner::timed_out(20);
     if (has("pm list packages")) {
       return FakeRunner::exited(
           0, device.installed ? "package:com.android.adbkeyboard\n" : "package:x\n");
     }
     if (has("default_input_method"))
-      return FakeRunner::exited(0, device.current_ime + "\n");
+      return FakeRunner::exited(0, *active + "\n");
+    if (has("ime set")) {
+      const std::string wanted = argv.back();
+      if (wanted == MouseSimulator::kAdbKeyboardIme && !device.installed)
+        return FakeRunner::exited(255, "", "Unknown input method " + wanted);
+      *active = wanted;
+      return FakeRunner::exited(0);
+    }
     int method = has("ADB_INPUT_TEXT") ? 1 : has("input text") ? 2 : has("INPUT_TEXT") ? 3 : 0;
     if (method != 0) {
       return method == device.succeeding_method
@@ -179,12 +194,67 @@ TEST(MouseSimulatorTest, TextEntryFirstMethodSucceeds) {
              "尝试使用 ADBKeyboard 的 ADB_INPUT_TEXT 广播...", "文本输入成功: 你好 world",
              "已切换到输入法: com.example/.Latin", "已切换回原始输入法: com.example/.Latin"}));
   auto calls = f.runner->joined_calls();
-  EXPECT_EQ(calls[3], "adb -s S shell input keyevent 62");
-  EXPECT_EQ(calls[4], "adb -s S shell input keyevent 67");
-  EXPECT_EQ(f.runner->calls[5], (Lines{"adb", "-s", "S", "shell", "am", "broadcast", "-a",
+  // The switch is checked before the broadcast relies on it.
+  EXPECT_EQ(calls[3], "adb -s S shell settings get secure default_input_method");
+  EXPECT_EQ(calls[4], "adb -s S shell input keyevent 62");
+  EXPECT_EQ(calls[5], "adb -s S shell input keyevent 67");
+  EXPECT_EQ(f.runner->calls[6], (Lines{"adb", "-s", "S", "shell", "am", "broadcast", "-a",
                                        "ADB_INPUT_TEXT", "--es", "msg", "'你好 world'"}));
   // 1 s after the switch, then 0.5 s after each key event.
   EXPECT_DOUBLE_EQ(f.clock->monotonic(), 2.0);
+}
+
+TEST(MouseSimulatorTest, ASwitchThatDidNotTakeSkipsTheBroadcast) {
+  // Without the keyboard the switch fails, and `am broadcast` would still
+  // exit 0 with nothing typed.
+  for (int working : {0, 2}) {
+    Fixture f;
+    script_text_device(f, {false, "com.example/.Latin", working});
+    f.runner->handler = [inner = f.runner->handler](const Lines& argv) {
+      return join_command(argv).find("ADB_INPUT_TEXT") != std::string::npos ? FakeRunner::exited(0)
+                                                                            : inner(argv);
+    };
+    PrintCapture printed;
+    EXPECT_EQ(f.mouse.input_text("abc"), working == 2);
+    EXPECT_TRUE(
+        printed.contains("ADBKeyboard 未生效（当前输入法: com.example/.Latin），跳过方法1"));
+    EXPECT_EQ(printed.count_prefix("文本输入成功: "), 0u);
+    for (const auto& call : f.runner->joined_calls())
+      EXPECT_EQ(call.find("ADB_INPUT_TEXT"), std::string::npos) << call;
+  }
+}
+
+TEST(MouseSimulatorTest, TextEntryStopsAtTheFirstTimeOut) {
+  struct Case {
+    std::string hangs_on;
+    int hang_at;
+    size_t calls;   // all the calls made, the hung one included
+    bool restored;  // the user's input method was switched back
+  };
+  const Case cases[] = {
+      {"pm list packages", 1, 1, false}, {"default_input_method", 1, 2, false},
+      {"ime set", 1, 3, false},          {"default_input_method", 2, 5, true},
+      {"keyevent 62", 1, 6, true},       {"ADB_INPUT_TEXT", 1, 8, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hangs_on + " #" + std::to_string(c.hang_at));
+    Fixture f;
+    script_text_device(f, {true, "com.example/.Latin", 2}, c.hangs_on, c.hang_at);
+    PrintCapture printed;
+    EXPECT_FALSE(f.mouse.input_text("abc"));
+    EXPECT_EQ(f.runner->calls.size(), c.calls)
+        << ::testing::PrintToString(f.runner->joined_calls());
+    EXPECT_EQ(printed.count_prefix("尝试使用 input text 命令"), 0u);
+    EXPECT_TRUE(printed.contains("模拟文本输入失败: 设备无响应（命令超时），已停止尝试其他方法"));
+    EXPECT_EQ(printed.contains("已切换回原始输入法: com.example/.Latin"), c.restored);
+  }
+}
+
+TEST(MouseSimulatorTest, TouchDetectionStopsAtATimeOut) {
+  Fixture f;
+  f.runner->fallback = FakeRunner::timed_out(20);
+  EXPECT_EQ(f.mouse.detect_touch_event(), "/dev/input/event1");
+  EXPECT_EQ(f.runner->calls.size(), 1u);
 }
 
 TEST(MouseSimulatorTest, TextEntryAllMethodsFailAndInstallFails) {
@@ -196,9 +266,9 @@ TEST(MouseSimulatorTest, TextEntryAllMethodsFailAndInstallFails) {
   EXPECT_EQ(lines[0], "ADBKeyboard 未安装，开始安装...");
   EXPECT_EQ(lines[1], "ADBKeyboard 安装失败: adb: cannot stat");
   for (const char* line :
-       {"文本输入失败（方法1）: err1", "文本输入失败（方法2）: err2", "文本输入失败（方法3）: err3",
-        "尝试使用 input text 命令...", "尝试使用 am broadcast 命令...",
-        "已切换回原始输入法: com.example/.Latin"}) {
+       {"ADBKeyboard 未生效（当前输入法: com.example/.Latin），跳过方法1",
+        "文本输入失败（方法2）: err2", "文本输入失败（方法3）: err3", "尝试使用 input text 命令...",
+        "尝试使用 am broadcast 命令...", "已切换回原始输入法: com.example/.Latin"}) {
     EXPECT_TRUE(printed.contains(line)) << line;
   }
   auto calls = f.runner->calls;
@@ -252,7 +322,8 @@ TEST(MouseSimulatorTest, UnstartableAdbFailsEveryMethodWithoutThrowing) {
   EXPECT_FALSE(f.mouse.input_text("a"));
   EXPECT_TRUE(printed.contains("检查/安装 ADBKeyboard 失败: 无法启动 adb"));
   EXPECT_TRUE(printed.contains("获取当前输入法失败: 无法启动 adb"));
-  EXPECT_TRUE(printed.contains("尝试方法1失败: 无法启动 adb"));
+  EXPECT_TRUE(printed.contains("ADBKeyboard 未生效（当前输入法: 未知），跳过方法1"));
+  EXPECT_TRUE(printed.contains("尝试方法2失败: 无法启动 adb"));
   EXPECT_TRUE(printed.contains("尝试方法3失败: 无法启动 adb"));
   EXPECT_FALSE(f.mouse.click(1, 1));
 }

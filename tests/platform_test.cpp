@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -90,6 +91,45 @@ TEST(CrashLogTest, TwoFailuresAppendTwoBlocksInFormat) {
   EXPECT_EQ(read_file(dir.path / "crash.log"), block + block);
   append_crash_block((dir.path / "missing").string(), block);  // swallowed
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUILLET_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUILLET_UNDER_ASAN 1
+#endif
+#endif
+
+#ifndef _WIN32
+// Recurses until the stack runs out; the volatile frame keeps the compiler
+// from turning it into a loop.
+[[gnu::noinline]] int overflow_the_stack(volatile int* depth) {
+  volatile char frame[512];
+  frame[0] = static_cast<char>(*depth);
+  if (++*depth < 0)
+    return 0;
+  return overflow_the_stack(depth) + frame[0];
+}
+
+TEST(CrashLogDeathTest, AStackOverflowStillWritesItsBlock) {
+#ifdef QUILLET_UNDER_ASAN
+  GTEST_SKIP() << "AddressSanitizer reports stack overflows itself";
+#endif
+  TempDir dir;
+  EXPECT_EXIT(
+      {
+        install_crash_handler(dir.path.string());
+        volatile int depth = 0;
+        overflow_the_stack(&depth);
+      },
+      ::testing::KilledBySignal(SIGSEGV), "SIGSEGV: fatal signal 11");
+  const std::string log = read_file(dir.path / "crash.log");
+  EXPECT_EQ(log.rfind("\n" + std::string(60, '=') + "\n[", 0), 0u) << log.substr(0, 200);
+  EXPECT_NE(log.find("] 程序崩溃\n"), std::string::npos);
+  EXPECT_NE(log.find("Traceback (most recent call last):\n"), std::string::npos);
+  EXPECT_NE(log.find("\nSIGSEGV: fatal signal 11\n"), std::string::npos);
+}
+#endif
 
 TEST(CrashLogTest, ExceptionsAreDescribedByTypeAndMessage) {
   std::string type, message;

@@ -140,21 +140,25 @@ TEST(SimBridgeTest, TextEntryWithoutThePackageFallsThroughToInputText) {
   auto session = testing::session_for(testing::demo_scenario());
   MouseSimulator mouse("adb", std::nullopt, {}, session.runtime);
   PrintCapture printed;
-  // The package file is not shipped: install fails, the broadcast reaches no
-  // keyboard (yet exits 0, as on a device), and the text is not typed.
+  // The package file is not shipped: install fails, so does the switch. The
+  // broadcast would reach no keyboard (yet exit 0, as on a device): it is
+  // skipped, and `input text` types the text.
   EXPECT_TRUE(mouse.input_text("abc"));
   EXPECT_EQ(printed.count_prefix("ADBKeyboard 安装失败: adb: failed to stat "), 1u);
   EXPECT_TRUE(
       printed.contains("切换输入法失败: Unknown input method com.android.adbkeyboard/.AdbIME "
                        "cannot be selected for user #0"));
-  EXPECT_EQ(session.device->typed_text(), "");
+  EXPECT_EQ(printed.count_prefix("ADBKeyboard 未生效（当前输入法: "), 1u);
+  EXPECT_EQ(printed.count_prefix("文本输入成功: "), 0u);
+  EXPECT_TRUE(printed.contains("文本输入成功（方法2）: abc"));
+  EXPECT_EQ(session.device->typed_text(), "abc");
 
   // Once installed, the broadcast types it whole: blanks, quotes and the
   // device shell's own operators arrive as text, not as shell syntax.
   session.device->install_package("com.android.adbkeyboard");
   const std::string text = "it's hello world; rm /sdcard/x && $HOME";
   EXPECT_TRUE(mouse.input_text(text));
-  EXPECT_EQ(session.device->typed_text(), text);
+  EXPECT_EQ(session.device->typed_text(), "abc" + text);
   auto events = session.device->events();
   auto broadcast = std::find_if(events.rbegin(), events.rend(),
                                 [](const sim::InputEvent& e) { return e.kind == "broadcast"; });
@@ -271,6 +275,8 @@ TEST(SimScenarioTest, BadScenariosNameTheirFault) {
       {R"({"scenes": {"a": {"taps": [{"rect": [0, 0, 1, 1], "goto": "@x"}]}}})",
        "unknown sequence"},
       {R"({"start": "a"})", "bad scenario"},
+      {R"({"scenes": {"a": {"sprites": )" + std::string(200'000, '[') + "}}}",
+       "JSON 嵌套超过 64 层"},
   };
   for (const auto& c : cases) {
     try {

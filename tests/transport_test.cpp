@@ -1,6 +1,8 @@
 // The simulated device's side of the adb transport: message headers, service
 // names and a stream's flow control, without sockets.
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -8,8 +10,18 @@
 
 #include "adb_message.h"
 #include "device_services.h"
+#include "platform/clock.h"
+#include "scenario.h"
 #include "service_request.h"
+#include "sim_daemon.h"
+#include "sim_device.h"
+#include "tcp_socket.h"
 #include "transport_stream.h"
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 namespace quillet::sim::transport {
 namespace {
@@ -151,6 +163,107 @@ TEST(TransportStreamTest, ReadsAcrossDeliveriesAndEndsWhenTheHostCloses) {
   stream.finish();
   EXPECT_EQ(wire.count(), 0u);  // no write and no close after the host closed
 }
+
+TEST(TransportStreamTest, HoldsTheHostBackOnceItsWindowIsFull) {
+  Wire wire;
+  TransportStream stream(1, 2, 1024, wire.sender());
+  const std::string chunk(64 * 1024, 'x');
+  constexpr size_t kChunksInWindow = TransportStream::kInboxWindow / (64 * 1024);
+  for (size_t i = 1; i < kChunksInWindow; ++i)
+    EXPECT_EQ(stream.deliver(chunk), TransportStream::Delivery::kAcknowledge) << i;
+  EXPECT_EQ(stream.deliver(chunk), TransportStream::Delivery::kHold);
+  // A host that writes again before the device's OKAY breaks the protocol.
+  EXPECT_EQ(stream.deliver(chunk), TransportStream::Delivery::kOverrun);
+  EXPECT_EQ(wire.count(), 0u);
+  std::string got;
+  ASSERT_TRUE(stream.read_some(100, got));
+  EXPECT_EQ(got.size(), 100u);
+  // Read below the window: the owed OKAY goes out, once.
+  const Message okay = wire.wait_for(1);
+  EXPECT_EQ(okay.command, kOkay);
+  EXPECT_EQ(okay.arg0, 1u);
+  EXPECT_EQ(okay.arg1, 2u);
+  ASSERT_TRUE(stream.read_some(100, got));
+  EXPECT_EQ(wire.count(), 1u);
+  EXPECT_EQ(stream.deliver(chunk), TransportStream::Delivery::kHold);
+  // A read that wants more than the window holds lets the host go on.
+  std::thread host([&] {
+    wire.wait_for(2);
+    stream.deliver(chunk);
+  });
+  ASSERT_TRUE(stream.read_exact(TransportStream::kInboxWindow + 64 * 1024, got));
+  host.join();
+}
+
+// A host that keeps the flow control: one WRTE, then it waits for OKAY.
+struct InstallHost {
+  Wire wire;
+  TransportStream stream{1, 2, 1024, wire.sender()};
+
+  void stream_bytes(size_t total) {
+    const std::string chunk(64 * 1024, 'p');
+    size_t okays = 0;
+    for (size_t sent = 0; sent < total; sent += chunk.size()) {
+      if (stream.deliver(chunk.substr(0, std::min(chunk.size(), total - sent))) ==
+          TransportStream::Delivery::kHold) {
+        wire.wait_for(++okays);
+      }
+    }
+  }
+};
+
+TEST(TransportServiceTest, AnInstallIsReadAsItComesAndItsSizeIsCapped) {
+  auto scenario = sim::parse_scenario(R"({"scenes": {"a": {}}, "start": "a"})");
+  auto clock = std::make_shared<VirtualClock>();
+  SimDevice device(scenario, clock);
+  std::vector<std::string> logged;
+  ServiceContext context{device, *clock, [&](const std::string& line) { logged.push_back(line); }};
+
+  // Eight megabytes through a window of a quarter: the host waits its turns.
+  InstallHost host;
+  const size_t size = 8 * 1024 * 1024;
+  std::thread sender([&] { host.stream_bytes(size); });
+  run_service(*parse_service("exec:cmd package install -S " + std::to_string(size)), host.stream,
+              context);
+  sender.join();
+  EXPECT_EQ(logged.back(), "install: 8388608 B -> com.sim.installed");
+
+  // A declared size past any package is refused before a byte is read.
+  InstallHost greedy;
+  run_service(*parse_service("exec:cmd package install -S 999999999999"), greedy.stream, context);
+  EXPECT_EQ(greedy.wire.wait_for(1).payload, "Failure [INSTALL_FAILED_INSUFFICIENT_STORAGE]\n");
+  EXPECT_NE(logged.back().find("install: refused 999999999999 B"), std::string::npos);
+}
+
+TEST(SimDaemonTest, BacksOffWhileAcceptFails) {
+  const double waits[] = {0.0, 0.05, 0.1, 0.2, 0.4, 0.8, 1.6, 2.0, 2.0};
+  for (int failures = 0; failures < 9; ++failures)
+    EXPECT_DOUBLE_EQ(accept_backoff_seconds(failures), waits[failures]) << failures;
+  EXPECT_DOUBLE_EQ(accept_backoff_seconds(1000), 2.0);
+}
+
+#ifndef _WIN32
+// In a child process: a listener with a client waiting, and no descriptor
+// left to take it with. Exits 0 when accept reports the failure.
+[[noreturn]] void accept_without_descriptors() {
+  std::string error;
+  auto listener = TcpListener::listen("127.0.0.1", 0, error);
+  auto client = TcpSocket::connect_to("127.0.0.1", listener->port(), error);
+  const int lowest_free = ::dup(0);
+  ::close(lowest_free);
+  rlimit limit{};
+  limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(lowest_free);
+  ::setrlimit(RLIMIT_NOFILE, &limit);
+  std::string refused;
+  auto accepted = listener->accept(2.0, &refused);
+  std::fprintf(stderr, "accept: %s\n", refused.c_str());
+  std::_Exit(!accepted && client && !refused.empty() ? 0 : 1);
+}
+
+TEST(SimDaemonDeathTest, AcceptOutOfDescriptorsIsAFailureNotAnIdlePoll) {
+  EXPECT_EXIT(accept_without_descriptors(), ::testing::ExitedWithCode(0), "accept: .+");
+}
+#endif
 
 }  // namespace
 }  // namespace quillet::sim::transport

@@ -111,8 +111,16 @@ bool DeviceConnection::handle(const Header& header, const std::string& payload) 
       return true;
     case kWrte:
       if (auto stream = find_stream(header.arg1)) {
-        stream->deliver(payload);
-        return send({kOkay, stream->local_id(), stream->remote_id(), {}});
+        switch (stream->deliver(payload)) {
+          case TransportStream::Delivery::kAcknowledge:
+            return send({kOkay, stream->local_id(), stream->remote_id(), {}});
+          case TransportStream::Delivery::kHold:
+            return true;
+          case TransportStream::Delivery::kOverrun:
+            end("bad input: WRTE on stream " + std::to_string(header.arg1) +
+                " before the device's OKAY");
+            return false;
+        }
       }
       return send({kClse, 0, header.arg0, {}});
     case kClse:

@@ -23,7 +23,11 @@ ShellReply run_command(const std::string& line, ServiceContext& context) {
   return context.device.shell(line);
 }
 
-std::string size_text(size_t bytes) {
+// The largest package the device takes; the input-method package is a few
+// hundred kilobytes.
+constexpr uint64_t kLargestInstall = 64ull * 1024 * 1024;
+
+std::string size_text(uint64_t bytes) {
   return std::to_string(bytes) + " B";
 }
 
@@ -61,11 +65,23 @@ void serve_exec(const ServiceRequest& request, TransportStream& stream, ServiceC
 
 void serve_install(const ServiceRequest& request, TransportStream& stream,
                    ServiceContext& context) {
-  std::string apk;
-  if (!stream.read_exact(request.install_size, apk)) {
-    context.log("install: the stream ended before the " + size_text(request.install_size) +
-                " announced");
+  if (request.install_size > kLargestInstall) {
+    context.log("install: refused " + size_text(request.install_size) + ", more than " +
+                size_text(kLargestInstall));
+    stream.write("Failure [INSTALL_FAILED_INSUFFICIENT_STORAGE]\n");
     return;
+  }
+  // Read as it comes: the stream's flow control holds the host back while
+  // the package builds up here.
+  std::string apk;
+  std::string chunk;
+  while (apk.size() < request.install_size) {
+    if (!stream.read_some(request.install_size - apk.size(), chunk)) {
+      context.log("install: the stream ended before the " + size_text(request.install_size) +
+                  " announced");
+      return;
+    }
+    apk += chunk;
   }
   const std::string package = package_in_apk(apk);
   context.device.install_package(package);

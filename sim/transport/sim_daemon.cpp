@@ -20,6 +20,17 @@ std::string property(SimDevice& device, const std::string& name) {
 
 }  // namespace
 
+double accept_backoff_seconds(int failures) {
+  if (failures <= 0)
+    return 0.0;
+  constexpr double kFirst = 0.05;
+  constexpr double kLongest = 2.0;
+  double wait = kFirst;
+  for (int i = 1; i < failures && wait < kLongest; ++i)
+    wait *= 2;
+  return std::min(wait, kLongest);
+}
+
 SimDaemon::SimDaemon(std::shared_ptr<SimDevice> device, std::shared_ptr<Clock> clock,
                      TcpListener listener)
     : device_(std::move(device)), clock_(std::move(clock)), listener_(std::move(listener)) {}
@@ -42,6 +53,7 @@ void SimDaemon::close_all(const std::string& reason) {
 void SimDaemon::run() {
   const std::string identity = banner(*device_);
   bool online = true;
+  int accept_failures = 0;
   while (!stopping_) {
     const bool now_online = device_->is_online();
     if (online && !now_online) {
@@ -51,9 +63,20 @@ void SimDaemon::run() {
       print("device online again");
     }
     online = now_online;
-    auto client = listener_.accept(kPollSeconds);
+    std::string refused;
+    auto client = listener_.accept(kPollSeconds, &refused);
+    if (!client && !refused.empty()) {
+      if (accept_failures++ == 0)
+        print("accept failed: " + refused + "; backing off");
+      clock_->sleep(accept_backoff_seconds(accept_failures));
+      continue;
+    }
     if (!client)
       continue;
+    if (accept_failures > 0) {
+      print("accepting again after " + std::to_string(accept_failures) + " failures");
+      accept_failures = 0;
+    }
     if (!online) {
       print("turned away " + client->peer() + ": the device is offline");
       continue;

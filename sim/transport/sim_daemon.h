@@ -17,6 +17,11 @@ namespace quillet::sim::transport {
 // serves each on its own thread. While the scenario has the device offline it
 // drops the connections it has and turns new ones away, as a device that
 // vanished from the network would.
+// How long to wait before the next accept after `failures` accepts in a row
+// failed (out of file descriptors, say): the failing listener stays readable,
+// so trying again at once would spin a core.
+double accept_backoff_seconds(int failures);
+
 class SimDaemon {
  public:
   SimDaemon(std::shared_ptr<SimDevice> device, std::shared_ptr<Clock> clock, TcpListener listener);

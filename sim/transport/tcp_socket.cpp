@@ -247,7 +247,9 @@ std::optional<TcpListener> TcpListener::listen(const std::string& host, uint16_t
   return listener;
 }
 
-std::optional<TcpSocket> TcpListener::accept(double timeout_seconds) {
+std::optional<TcpSocket> TcpListener::accept(double timeout_seconds, std::string* error) {
+  if (error)
+    error->clear();
 #ifdef _WIN32
   WSAPOLLFD waiting{native(handle_), POLLRDNORM, 0};
   if (WSAPoll(&waiting, 1, static_cast<int>(timeout_seconds * 1000)) <= 0)
@@ -260,8 +262,11 @@ std::optional<TcpSocket> TcpListener::accept(double timeout_seconds) {
   sockaddr_in peer{};
   socklen_t length = sizeof peer;
   const auto client = ::accept(native(handle_), reinterpret_cast<sockaddr*>(&peer), &length);
-  if (client == kInvalid)
+  if (client == kInvalid) {
+    if (error)
+      *error = last_error();
     return std::nullopt;
+  }
   return TcpSocket(static_cast<intptr_t>(client), describe(peer));
 }
 

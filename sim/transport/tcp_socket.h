@@ -57,8 +57,10 @@ class TcpListener {
   static std::optional<TcpListener> listen(const std::string& host, uint16_t port,
                                            std::string& error);
   uint16_t port() const { return port_; }
-  // The next client, or nothing when none came within the time.
-  std::optional<TcpSocket> accept(double timeout_seconds);
+  // The next client, or nothing when none came within the time or the
+  // system refused to hand one over; `error` then says why (empty when no
+  // client came).
+  std::optional<TcpSocket> accept(double timeout_seconds, std::string* error = nullptr);
 
  private:
   intptr_t handle_ = -1;

@@ -11,10 +11,26 @@ TransportStream::TransportStream(uint32_t local_id, uint32_t remote_id, size_t m
       max_payload_(std::max<size_t>(max_payload, 1)),
       send_(std::move(send)) {}
 
-void TransportStream::deliver(const std::string& data) {
+TransportStream::Delivery TransportStream::deliver(const std::string& data) {
   std::lock_guard<std::mutex> lock(mutex_);
+  if (holding_)
+    return Delivery::kOverrun;
   inbox_ += data;
   changed_.notify_all();
+  if (inbox_.size() < kInboxWindow)
+    return Delivery::kAcknowledge;
+  holding_ = true;
+  return Delivery::kHold;
+}
+
+void TransportStream::release_hold(std::unique_lock<std::mutex>& lock, bool wanted) {
+  if (!holding_ || !wanted || peer_closed_) {
+    lock.unlock();
+    return;
+  }
+  holding_ = false;
+  lock.unlock();
+  send_({kOkay, local_id_, remote_id_, {}});
 }
 
 void TransportStream::peer_ready() {
@@ -36,11 +52,34 @@ bool TransportStream::closed() {
 
 bool TransportStream::read_exact(size_t size, std::string& out) {
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [&] { return inbox_.size() >= size || peer_closed_; });
+  for (;;) {
+    if (inbox_.size() >= size || peer_closed_)
+      break;
+    // Wanting more than the window holds: let the host go on.
+    if (holding_) {
+      release_hold(lock, true);
+      lock.lock();
+      continue;
+    }
+    changed_.wait(lock);
+  }
   if (inbox_.size() < size)
     return false;
   out = inbox_.substr(0, size);
   inbox_.erase(0, size);
+  release_hold(lock, inbox_.size() < kInboxWindow);
+  return true;
+}
+
+bool TransportStream::read_some(size_t most, std::string& out) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [&] { return !inbox_.empty() || peer_closed_; });
+  if (inbox_.empty())
+    return false;
+  const size_t taken = std::min(most, inbox_.size());
+  out = inbox_.substr(0, taken);
+  inbox_.erase(0, taken);
+  release_hold(lock, inbox_.size() < kInboxWindow);
   return true;
 }
 

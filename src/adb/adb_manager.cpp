@@ -1,6 +1,5 @@
 #include "adb/adb_manager.h"
 
-#include <regex>
 #include <sstream>
 
 #include "adb/adb_command.h"
@@ -37,6 +36,8 @@ bool ADBManager::check_adb_server_status() {
   return run({"devices"}, kAdbQueryTimeout).ok();
 }
 
+// A server that timed out once is taken as hung: starting it again or asking
+// once more would only wait out another bound, so those steps stop there.
 bool ADBManager::validate_adb_path() {
   ProcessResult version = run({"version"}, kAdbQueryTimeout);
   if (!version.ok())
@@ -44,28 +45,41 @@ bool ADBManager::validate_adb_path() {
   if (decode_process_text(version.out).find("Android Debug Bridge") == std::string::npos) {
     return false;
   }
-  if (check_adb_server_status())
+  ProcessResult status = run({"devices"}, kAdbQueryTimeout);
+  if (status.ok())
     return true;
-  if (!run({"start-server"}, kAdbServerStartTimeout).started)
+  if (status.timed_out)
+    return false;
+  ProcessResult started = run({"start-server"}, kAdbServerStartTimeout);
+  if (!started.started || started.timed_out)
     return false;
   return check_adb_server_status();
 }
 
 std::vector<std::string> ADBManager::get_devices() {
+  return list_devices().value_or(std::vector<std::string>{});
+}
+
+std::optional<std::vector<std::string>> ADBManager::list_devices() {
   ProcessResult first = run({"devices"}, kAdbQueryTimeout);
   std::string failure = strict_failure(first);
   if (failure.empty())
     return parse_device_list(decode_process_text(first.out));
 
   print("获取设备列表失败: " + failure);
+  if (first.timed_out)
+    return std::nullopt;
   print("尝试启动ADB服务...");
-  run({"start-server"}, kAdbServerStartTimeout);
+  if (run({"start-server"}, kAdbServerStartTimeout).timed_out) {
+    print("启动ADB服务并获取设备列表失败: ADB服务启动超时");
+    return std::nullopt;
+  }
   print("ADB服务已启动，再次尝试获取设备列表...");
   ProcessResult retry = run({"devices"}, kAdbQueryTimeout);
   failure = strict_failure(retry);
   if (!failure.empty()) {
     print("启动ADB服务并获取设备列表失败: " + failure);
-    return {};
+    return std::nullopt;
   }
   auto devices = parse_device_list(decode_process_text(retry.out));
   print("重试后获取到 " + std::to_string(devices.size()) + " 个设备");
@@ -126,13 +140,23 @@ std::vector<std::string> parse_device_list(const std::string& text) {
 }
 
 std::map<std::string, std::string> parse_getprop(const std::string& text) {
-  static const std::regex property(R"(^\[(.*?)\]: \[(.*?)\])");
+  // "[name]: [value]" at the start of a line, each bracket's contents the
+  // shortest that fits: the name ends at its first "]: [", the value at the
+  // first "]" after that. Scanned by hand: a regular expression recurses per
+  // character and overflows the stack on a long line.
   std::map<std::string, std::string> properties;
   for (const auto& line : split(trim(text), '\n')) {
-    std::smatch match;
-    if (!line.empty() && std::regex_search(line, match, property)) {
-      properties[match[1].str()] = match[2].str();
-    }
+    if (line.empty() || line[0] != '[')
+      continue;
+    const size_t name_end = line.find("]: [", 1);
+    if (name_end == std::string::npos)
+      continue;
+    const size_t value_start = name_end + 4;
+    const size_t value_end = line.find(']', value_start);
+    // A carriage return inside either bracket is a broken line, not a pair.
+    if (value_end == std::string::npos || line.find('\r') < value_end)
+      continue;
+    properties[line.substr(1, name_end - 1)] = line.substr(value_start, value_end - value_start);
   }
   return properties;
 }

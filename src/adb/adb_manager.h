@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ class ADBManager {
   bool check_adb_server_status();
   bool validate_adb_path();
   std::vector<std::string> get_devices();
+  // As get_devices, with nothing (rather than an empty list) when adb failed.
+  std::optional<std::vector<std::string>> list_devices();
   bool connect(const std::string& device_address);
   bool disconnect(const std::string& device_address);
   std::map<std::string, std::string> get_device_info(const std::string& device_id);

@@ -14,7 +14,11 @@ int devices(CliContext& context, const std::vector<std::string>& args) {
   if (!args.empty())
     return usage_error("devices 不接受参数");
   ADBManager manager(context.adb_path, context.runtime);
-  for (const auto& serial : manager.get_devices())
+  // No device is an answer; no answer from adb is a failure.
+  const auto serials = manager.list_devices();
+  if (!serials)
+    return 1;
+  for (const auto& serial : *serials)
     print(serial);
   return 0;
 }

@@ -1,5 +1,3 @@
-#include <regex>
-
 #include "cli/cli_context.h"
 #include "mouse/mouse_simulator.h"
 #include "platform/print_sink.h"
@@ -8,9 +6,28 @@ namespace quillet::cli {
 
 namespace {
 
+// Longer than any screen coordinate or duration anyone types.
+constexpr size_t kLongestNumber = 32;
+
+// An optional minus, digits, and optionally a point and more digits.
 bool is_number(const std::string& text) {
-  static const std::regex number(R"(-?[0-9]+(\.[0-9]+)?)");
-  return std::regex_match(text, number);
+  if (text.empty() || text.size() > kLongestNumber)
+    return false;
+  size_t at = text[0] == '-' ? 1 : 0;
+  auto digits = [&] {
+    const size_t start = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9')
+      ++at;
+    return at > start;
+  };
+  if (!digits())
+    return false;
+  if (at < text.size() && text[at] == '.') {
+    ++at;
+    if (!digits())
+      return false;
+  }
+  return at == text.size();
 }
 
 // Coordinates pass through as typed, once they are known to be numbers.

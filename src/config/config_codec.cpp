@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "config/config_options.h"
 #include "platform/print_sink.h"
@@ -97,34 +98,74 @@ std::string first_characters(const std::string& text, size_t count) {
   return text.substr(0, at);
 }
 
-void apply_config_json(const json& file, AppConfig& config, SecretStore& secrets) {
+namespace {
+
+void apply_password(const json& file, AppConfig& config, SecretStore& secrets,
+                    ConfigApplyReport& report) {
+  const std::string stored = text_of(stored_or(file, "tow_password", ""), "tow_password");
+  SecretStore::Opened opened = secrets.open(stored);
+  switch (opened.kind) {
+    case SecretStore::Opened::Kind::kSecret:
+      config.tow_password = first_characters(opened.secret, kTowPasswordLength);
+      break;
+    case SecretStore::Opened::Kind::kNotProtected:
+      // Stored in the clear by an older version: used as it is and protected
+      // at the next save.
+      config.tow_password = first_characters(stored, kTowPasswordLength);
+      break;
+    case SecretStore::Opened::Kind::kUnopenable:
+      // Its text is no password; taking it for one would protect garbage.
+      config.tow_password.clear();
+      report.lines.push_back("已保存的二级密码无法解密，已按未设置处理: " + opened.error);
+      ++report.rejected;
+      break;
+  }
+}
+
+}  // namespace
+
+ConfigApplyReport apply_config_json(const json& file, AppConfig& config, SecretStore& secrets) {
   if (!file.is_object())
     throw ConfigError("配置文件的内容不是 JSON 对象，而是 " + std::string(file.type_name()));
   const AppConfig defaults;
+  ConfigApplyReport report;
+  // Each key on its own: one bad value costs that key alone.
+  auto apply = [&report](const std::function<void()>& step) {
+    try {
+      step();
+    } catch (const ConfigError& failure) {
+      report.lines.push_back(std::string("加载配置失败: ") + failure.what());
+      ++report.rejected;
+    }
+  };
 
-  const json startup = stored_or(file, "startup_animation", defaults.startup_animation);
-  config.startup_animation =
-      startup.is_object() ? json_truth(startup.value("enabled", json(true))) : json_truth(startup);
-
-  config.adb_path = text_of(stored_or(file, "adb_path", defaults.adb_path), "adb_path");
-  print("已加载配置: ADB路径 = " + config.adb_path);
-
-  // A value that does not unprotect was stored in the clear by an older
-  // version: it is used as it is and protected at the next save.
-  const std::string stored = text_of(stored_or(file, "tow_password", ""), "tow_password");
-  const std::string password = secrets.unprotect(stored).value_or(stored);
-  config.tow_password = first_characters(password, kTowPasswordLength);
-
-  const json country = stored_or(file, "sa_country", defaults.sa_country);
-  if (json_truth(country))
-    select_text(country, "sa_country", ConfigOptions::countries(), config.sa_country);
+  apply([&] {
+    const json startup = stored_or(file, "startup_animation", defaults.startup_animation);
+    config.startup_animation = startup.is_object()
+                                   ? json_truth(startup.value("enabled", json(true)))
+                                   : json_truth(startup);
+  });
+  apply([&] {
+    config.adb_path = text_of(stored_or(file, "adb_path", defaults.adb_path), "adb_path");
+    report.lines.push_back("已加载配置: ADB路径 = " + config.adb_path);
+  });
+  apply([&] { apply_password(file, config, secrets, report); });
+  apply([&] {
+    const json country = stored_or(file, "sa_country", defaults.sa_country);
+    if (json_truth(country))
+      select_text(country, "sa_country", ConfigOptions::countries(), config.sa_country);
+  });
   config.hot_spring_skip_ninja_selection = json_truth(
       stored_or(file, "hot_spring_skip_ninja_selection", defaults.hot_spring_skip_ninja_selection));
-  select_text(stored_or(file, "flip_adventure_difficulty", defaults.flip_adventure_difficulty),
-              "flip_adventure_difficulty", ConfigOptions::flip_difficulties(),
-              config.flip_adventure_difficulty);
-  select_text(stored_or(file, "haijiao_mode", defaults.haijiao_mode), "haijiao_mode",
-              ConfigOptions::haijiao_modes(), config.haijiao_mode);
+  apply([&] {
+    select_text(stored_or(file, "flip_adventure_difficulty", defaults.flip_adventure_difficulty),
+                "flip_adventure_difficulty", ConfigOptions::flip_difficulties(),
+                config.flip_adventure_difficulty);
+  });
+  apply([&] {
+    select_text(stored_or(file, "haijiao_mode", defaults.haijiao_mode), "haijiao_mode",
+                ConfigOptions::haijiao_modes(), config.haijiao_mode);
+  });
   select_entry(stored_or(file, "haijiao_5x_event", defaults.haijiao_5x_event),
                ConfigOptions::event_codes_a(), config.haijiao_5x_event);
   select_entry(stored_or(file, "haijiao_6x_event", defaults.haijiao_6x_event),
@@ -141,22 +182,27 @@ void apply_config_json(const json& file, AppConfig& config, SecretStore& secrets
   for (auto [key, target] :
        {std::pair<const char*, int*>{"arena_max_matches", &config.arena_max_matches},
         std::pair<const char*, int*>{"champion_max_matches", &config.champion_max_matches}}) {
-    const int limit = json_whole_number(stored_or(file, key, 0), key);
-    select_entry(json(limit), ConfigOptions::match_limits(), *target);
+    apply([&, key = key, target = target] {
+      const int limit = json_whole_number(stored_or(file, key, 0), key);
+      select_entry(json(limit), ConfigOptions::match_limits(), *target);
+    });
   }
   select_entry(stored_or(file, "attack_strategy", defaults.attack_strategy),
                ConfigOptions::attack_strategies(), config.attack_strategy);
+  return report;
 }
 
-nlohmann::ordered_json config_to_json(const AppConfig& config, SecretStore& secrets) {
+nlohmann::ordered_json config_to_json(const AppConfig& config, SecretStore& secrets,
+                                      std::string& password_error) {
+  password_error.clear();
   std::string protected_password;
   const std::string password = trim(config.tow_password);
   if (!password.empty()) {
-    std::string error;
-    auto sealed = secrets.protect(password, error);
-    if (!sealed)
-      throw ConfigError("无法保护二级密码: " + error);
-    protected_password = *sealed;
+    auto sealed = secrets.protect(password, password_error);
+    if (sealed)
+      protected_password = *sealed;
+    else if (password_error.empty())
+      password_error = "unknown error";
   }
   nlohmann::ordered_json out;
   out["adb_path"] = trim(config.adb_path);

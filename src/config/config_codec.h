@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -25,14 +26,28 @@ bool json_truth(const nlohmann::json& value);
 // else throws ConfigError.
 int json_whole_number(const nlohmann::json& value, const std::string& key);
 
-// Applies a parsed file onto `config` key by key, in the loading order,
-// printing the loaded-path line. Throws ConfigError at the first key that
-// cannot be applied; the keys before it stay applied.
-void apply_config_json(const nlohmann::json& file, AppConfig& config, SecretStore& secrets);
+// What applying a file gave besides the values.
+struct ConfigApplyReport {
+  // The lines to print, in the loading order: the loaded-path line, a
+  // "加载配置失败: ..." line for every key that could not be applied, and a
+  // warning when the stored password cannot be opened.
+  std::vector<std::string> lines;
+  // Keys whose stored value was rejected (the password counts when it
+  // cannot be opened); the file then holds something a save would lose.
+  size_t rejected = 0;
+};
+
+// Applies a parsed file onto `config` key by key, in the loading order. A key
+// whose value cannot be applied keeps what `config` held and the others are
+// applied all the same. Throws ConfigError only when the file is no object.
+ConfigApplyReport apply_config_json(const nlohmann::json& file, AppConfig& config,
+                                    SecretStore& secrets);
 
 // The whole file's object, keys in the table's order, the password protected.
-// Throws ConfigError when the password cannot be protected.
-nlohmann::ordered_json config_to_json(const AppConfig& config, SecretStore& secrets);
+// When the password cannot be protected it is left out (stored empty) and
+// `password_error` says why; every other setting is still there.
+nlohmann::ordered_json config_to_json(const AppConfig& config, SecretStore& secrets,
+                                      std::string& password_error);
 
 // The first `count` characters (not bytes) of UTF-8 text.
 std::string first_characters(const std::string& text, size_t count);

@@ -38,6 +38,13 @@ std::optional<std::string> from_base64(const std::string& text) {
 
 }  // namespace
 
+std::optional<std::string> SecretStore::unprotect(const std::string& stored) {
+  Opened opened = open(stored);
+  if (opened.kind != Opened::Kind::kSecret)
+    return std::nullopt;
+  return std::move(opened.secret);
+}
+
 std::string default_secret_key_file() {
   fs::path base;
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
@@ -66,20 +73,22 @@ std::optional<std::string> UserDataProtection::protect(const std::string& secret
   return to_base64(bytes);
 }
 
-std::optional<std::string> UserDataProtection::unprotect(const std::string& stored) {
+SecretStore::Opened UserDataProtection::open(const std::string& stored) {
   auto bytes = from_base64(stored);
-  if (!bytes)
-    return std::nullopt;
+  if (!bytes || bytes->size() < kLeastProtectedBytes)
+    return {};
   DATA_BLOB in{static_cast<DWORD>(bytes->size()), reinterpret_cast<BYTE*>(bytes->data())};
   DATA_BLOB out{};
   if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
                           &out)) {
-    return std::nullopt;
+    return {Opened::Kind::kUnopenable,
+            {},
+            "CryptUnprotectData failed with error " + std::to_string(GetLastError())};
   }
   std::string secret(reinterpret_cast<char*>(out.pbData), out.cbData);
   SecureZeroMemory(out.pbData, out.cbData);
   LocalFree(out.pbData);
-  return secret;
+  return {Opened::Kind::kSecret, std::move(secret), {}};
 }
 
 std::unique_ptr<SecretStore> make_user_secret_store() {
@@ -149,15 +158,18 @@ std::optional<std::string> KeyFileSecretStore::protect(const std::string& secret
   return to_base64(sealed);
 }
 
-std::optional<std::string> KeyFileSecretStore::unprotect(const std::string& stored) {
+SecretStore::Opened KeyFileSecretStore::open(const std::string& stored) {
   auto sealed = from_base64(stored);
   constexpr size_t kOverhead = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
-  if (!sealed || sealed->size() < kOverhead || sodium_init() < 0)
-    return std::nullopt;
+  static_assert(kOverhead == kLeastProtectedBytes);
+  if (!sealed || sealed->size() < kOverhead)
+    return {};
+  if (sodium_init() < 0)
+    return {Opened::Kind::kUnopenable, {}, "libsodium could not start"};
   std::string error;
   auto key = read_key(false, error);
   if (!key)
-    return std::nullopt;
+    return {Opened::Kind::kUnopenable, {}, error};
   std::string secret(sealed->size() - kOverhead, '\0');
   const auto* in = reinterpret_cast<const unsigned char*>(sealed->data());
   const int opened = crypto_secretbox_open_easy(
@@ -166,8 +178,8 @@ std::optional<std::string> KeyFileSecretStore::unprotect(const std::string& stor
       reinterpret_cast<const unsigned char*>(key->data()));
   sodium_memzero(key->data(), key->size());
   if (opened != 0)
-    return std::nullopt;
-  return secret;
+    return {Opened::Kind::kUnopenable, {}, "the key file " + key_file_ + " does not open it"};
+  return {Opened::Kind::kSecret, std::move(secret), {}};
 }
 
 std::unique_ptr<SecretStore> make_user_secret_store() {

@@ -10,19 +10,37 @@ namespace quillet {
 // file without being readable there. The protected form is Base64 text.
 class SecretStore {
  public:
+  // What a stored text turned out to be.
+  struct Opened {
+    enum class Kind {
+      kSecret,        // protected by this user: `secret` holds it
+      kNotProtected,  // not a protected form at all (an older clear-text value)
+      kUnopenable,    // a protected form that cannot be opened: `error` says why
+    };
+    Kind kind = Kind::kNotProtected;
+    std::string secret;
+    std::string error;
+  };
+
   virtual ~SecretStore() = default;
   // The protected form, or nothing (with `error` set) when protection fails.
   virtual std::optional<std::string> protect(const std::string& secret, std::string& error) = 0;
-  // The secret, or nothing when the text is not something this user protected.
-  virtual std::optional<std::string> unprotect(const std::string& stored) = 0;
+  // Opens a stored text.
+  virtual Opened open(const std::string& stored) = 0;
+  // The secret, or nothing when the text is not something this user can open.
+  std::optional<std::string> unprotect(const std::string& stored);
 };
+
+// The least number of bytes a protected form decodes to; clear-text
+// passwords of a few characters never reach it.
+inline constexpr size_t kLeastProtectedBytes = 40;
 
 #ifdef _WIN32
 // The data-protection API in user scope.
 class UserDataProtection : public SecretStore {
  public:
   std::optional<std::string> protect(const std::string& secret, std::string& error) override;
-  std::optional<std::string> unprotect(const std::string& stored) override;
+  Opened open(const std::string& stored) override;
 };
 #else
 // A secret box (XSalsa20-Poly1305) under a random key of the user's own,
@@ -32,7 +50,7 @@ class KeyFileSecretStore : public SecretStore {
  public:
   explicit KeyFileSecretStore(std::string key_file);
   std::optional<std::string> protect(const std::string& secret, std::string& error) override;
-  std::optional<std::string> unprotect(const std::string& stored) override;
+  Opened open(const std::string& stored) override;
 
   const std::string& key_file() const { return key_file_; }
 

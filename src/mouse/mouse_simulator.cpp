@@ -14,6 +14,10 @@ namespace {
 
 const char* const kDefaultTouchNode = "/dev/input/event1";
 
+// Text entry ends at the first time-out: every further method would wait out
+// the same bound on a device that stopped answering.
+const char* const kTextEntryHung = "模拟文本输入失败: 设备无响应（命令超时），已停止尝试其他方法";
+
 std::string lower(std::string text) {
   for (auto& c : text) {
     if (c >= 'A' && c <= 'Z')
@@ -132,7 +136,7 @@ bool MouseSimulator::key_down(const std::string& key) {
 ShellOutcome MouseSimulator::_run_adb(const std::string& shell_cmd) {
   ProcessResult result = run({"shell", shell_cmd}, kAdbInputTimeout);
   if (!result.finished())
-    return {false, "", result.error};
+    return {false, "", result.error, result.timed_out};
   return {result.exit_code == 0, decode_process_text(result.out), error_text(result.err)};
 }
 
@@ -162,6 +166,8 @@ std::string MouseSimulator::detect_touch_event() {
     if (auto node = find_touch_node(devices.out))
       return *node;
   }
+  if (devices.timed_out)
+    return kDefaultTouchNode;
   ShellOutcome listing = _run_adb("ls /dev/input/event* 2>/dev/null");
   if (listing.success) {
     std::istringstream words(listing.out);
@@ -200,78 +206,128 @@ bool MouseSimulator::touch_up(const Coordinate& x, const Coordinate& y) {
   return outcome.success;
 }
 
-void MouseSimulator::_check_and_install_adbkeyboard() {
+CallEnd MouseSimulator::_check_and_install_adbkeyboard() {
   ProcessResult listed = run({"shell", "pm", "list", "packages"}, kAdbQueryTimeout);
   if (!listed.finished()) {
     print("检查/安装 ADBKeyboard 失败: " + listed.error);
-    return;
+    return listed.timed_out ? CallEnd::kTimedOut : CallEnd::kFailed;
   }
   if (decode_process_text(listed.out).find("adbkeyboard") != std::string::npos) {
     print("ADBKeyboard 已安装");
-    return;
+    return CallEnd::kSucceeded;
   }
   print("ADBKeyboard 未安装，开始安装...");
   const std::string package = get_resource_path("src/adb/ADBKeyboard.apk");
   ProcessResult installed = run({"install", package}, kAdbInstallTimeout);
   if (!installed.finished()) {
     print("检查/安装 ADBKeyboard 失败: " + installed.error);
-  } else if (installed.exit_code == 0) {
-    print("ADBKeyboard 安装成功");
-  } else {
-    print("ADBKeyboard 安装失败: " + error_text(installed.err));
+    return installed.timed_out ? CallEnd::kTimedOut : CallEnd::kFailed;
   }
+  if (installed.exit_code == 0) {
+    print("ADBKeyboard 安装成功");
+    return CallEnd::kSucceeded;
+  }
+  print("ADBKeyboard 安装失败: " + error_text(installed.err));
+  return CallEnd::kFailed;
 }
 
 std::optional<std::string> MouseSimulator::_get_current_ime() {
+  CallEnd end = CallEnd::kSucceeded;
+  return read_current_ime(end);
+}
+
+std::optional<std::string> MouseSimulator::read_current_ime(CallEnd& end) {
   ProcessResult result =
       run({"shell", "settings", "get", "secure", "default_input_method"}, kAdbQueryTimeout);
   if (!result.finished()) {
     print("获取当前输入法失败: " + result.error);
+    end = result.timed_out ? CallEnd::kTimedOut : CallEnd::kFailed;
     return std::nullopt;
   }
+  end = result.exit_code == 0 ? CallEnd::kSucceeded : CallEnd::kFailed;
   if (result.exit_code != 0)
     return std::nullopt;
   return trim(decode_process_text(result.out));
 }
 
-void MouseSimulator::_switch_ime(const std::string& ime_id) {
+CallEnd MouseSimulator::_switch_ime(const std::string& ime_id) {
   ProcessResult result = run({"shell", "ime", "set", ime_id}, kAdbInputTimeout);
   if (!result.finished()) {
     print("切换输入法失败: " + result.error);
-  } else if (result.exit_code == 0) {
-    print("已切换到输入法: " + ime_id);
-  } else {
-    print("切换输入法失败: " + error_text(result.err));
+    return result.timed_out ? CallEnd::kTimedOut : CallEnd::kFailed;
   }
+  if (result.exit_code == 0) {
+    print("已切换到输入法: " + ime_id);
+    return CallEnd::kSucceeded;
+  }
+  print("切换输入法失败: " + error_text(result.err));
+  return CallEnd::kFailed;
 }
 
-bool MouseSimulator::try_text_method(int number, const std::string& text, bool quiet) {
+CallEnd MouseSimulator::try_text_method(int number, const std::string& text, bool quiet) {
   const TextMethod& method = kTextMethods[number - 1];
   auto say = [quiet](const std::string& line) {
     if (!quiet)
       print(line);
   };
   const std::string tag = "（方法" + std::to_string(number) + "）";
+  auto not_run = [&](const ProcessResult& result) {
+    say("尝试方法" + std::to_string(number) + "失败: " + result.error);
+    return result.timed_out ? CallEnd::kTimedOut : CallEnd::kFailed;
+  };
   say(method.announce);
   // A space then a backspace wakes the focused field; their outcome is ignored.
   for (const char* key : {"62", "67"}) {
     ProcessResult pressed = run({"shell", "input", "keyevent", key}, kAdbInputTimeout);
-    if (!pressed.finished()) {
-      say("尝试方法" + std::to_string(number) + "失败: " + pressed.error);
-      return false;
-    }
+    if (!pressed.finished())
+      return not_run(pressed);
     runtime_.clock->sleep(0.5);
   }
   ProcessResult typed = run(method.command(text), kAdbInputTimeout);
-  if (!typed.finished()) {
-    say("尝试方法" + std::to_string(number) + "失败: " + typed.error);
-    return false;
-  }
+  if (!typed.finished())
+    return not_run(typed);
   if (typed.exit_code == 0) {
     say(method.success + text);
-    return true;
+    return CallEnd::kSucceeded;
   }
   say("文本输入失败" + tag + ": " + error_text(typed.err));
+  return CallEnd::kFailed;
+}
+
+// The steps of a text entry up to the typing; `switched` tells whether the
+// device answered the switch to ADBKeyboard (so that switching back is worth
+// a call). The first time-out ends the entry.
+bool MouseSimulator::type_text(const std::string& text, bool quiet, bool& switched) {
+  auto say = [quiet](const std::string& line) {
+    if (!quiet)
+      print(line);
+  };
+  auto hung = [&] {
+    say(kTextEntryHung);
+    return false;
+  };
+  if (_switch_to_adbkeyboard() == CallEnd::kTimedOut)
+    return hung();
+  switched = true;
+  runtime_.clock->sleep(1.0);
+  // `am broadcast` exits 0 whether or not anything received it: the
+  // broadcast types only when ADBKeyboard really is the input method now.
+  CallEnd read = CallEnd::kSucceeded;
+  const std::optional<std::string> active = read_current_ime(read);
+  if (read == CallEnd::kTimedOut)
+    return hung();
+  int first = 1;
+  if (active != std::string(kAdbKeyboardIme)) {
+    say("ADBKeyboard 未生效（当前输入法: " + active.value_or("未知") + "），跳过方法1");
+    first = 2;
+  }
+  for (int number = first; number <= 3; ++number) {
+    const CallEnd end = try_text_method(number, text, quiet);
+    if (end == CallEnd::kSucceeded)
+      return true;
+    if (end == CallEnd::kTimedOut)
+      return hung();
+  }
   return false;
 }
 
@@ -279,23 +335,27 @@ bool MouseSimulator::input_text(const std::string& text, bool is_beg_script) {
   const bool quiet = is_beg_script;
   std::optional<std::string> previous;
   bool typed = false;
+  bool switched = false;
   try {
-    _check_and_install_adbkeyboard();
-    previous = _get_current_ime();
+    CallEnd end = _check_and_install_adbkeyboard();
+    if (end != CallEnd::kTimedOut)
+      previous = read_current_ime(end);
+    if (end == CallEnd::kTimedOut) {
+      if (!quiet)
+        print(kTextEntryHung);
+      return false;
+    }
     if (previous && !quiet)
       print("当前输入法: " + *previous);
-    _switch_to_adbkeyboard();
-    runtime_.clock->sleep(1.0);
-    for (int number = 1; number <= 3 && !typed; ++number) {
-      typed = try_text_method(number, text, quiet);
-    }
+    typed = type_text(text, quiet, switched);
   } catch (const std::exception& failure) {
     if (!quiet)
       print(std::string("模拟文本输入失败: ") + failure.what());
     typed = false;
   }
-  // The user's own input method comes back on every path.
-  if (previous && !previous->empty()) {
+  // The user's own input method comes back on every path on which the device
+  // still answered the switch.
+  if (switched && previous && !previous->empty()) {
     _switch_ime(*previous);
     if (!quiet)
       print("已切换回原始输入法: " + *previous);

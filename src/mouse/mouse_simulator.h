@@ -14,7 +14,13 @@ struct ShellOutcome {
   bool success = false;
   std::string out;
   std::string err;
+  bool timed_out = false;  // the device did not answer within the bound
 };
+
+// How one device call of a multi-step operation ended. A time-out means the
+// device or server hangs: the operation stops there instead of trying its
+// next method, each of which would wait out the same bound again.
+enum class CallEnd { kSucceeded, kFailed, kTimedOut };
 
 // Acts on the device as a finger and a keyboard would, through its input
 // tools. Every operation is synchronous and reports success as a truth value.
@@ -47,11 +53,13 @@ class MouseSimulator {
  private:
   ProcessResult run(const std::vector<std::string>& arguments, double timeout);
   bool run_strict(const std::vector<std::string>& arguments, const std::string& failure_prefix);
-  void _check_and_install_adbkeyboard();
+  CallEnd _check_and_install_adbkeyboard();
   std::optional<std::string> _get_current_ime();
-  void _switch_ime(const std::string& ime_id);
-  void _switch_to_adbkeyboard() { _switch_ime(kAdbKeyboardIme); }
-  bool try_text_method(int number, const std::string& text, bool quiet);
+  std::optional<std::string> read_current_ime(CallEnd& end);
+  CallEnd _switch_ime(const std::string& ime_id);
+  CallEnd _switch_to_adbkeyboard() { return _switch_ime(kAdbKeyboardIme); }
+  CallEnd try_text_method(int number, const std::string& text, bool quiet);
+  bool type_text(const std::string& text, bool quiet, bool& switched);
   bool run_sendevent_chain(const std::vector<std::string>& events);
 
   Runtime runtime_;

@@ -10,6 +10,7 @@
 #include "image_recognition/image_recognizer.h"
 #include "platform/print_sink.h"
 #include "scripts/common/script_text.h"
+#include "utils/bounded_json.h"
 #include "utils/resource_path.h"
 
 namespace quillet {
@@ -66,6 +67,27 @@ std::string lower(std::string text) {
 
 }  // namespace
 
+void read_script_table(const std::string& text, std::vector<std::string>& names,
+                       std::map<std::string, CoordinateScriptExecutor::Json>& scripts) {
+  using Json = CoordinateScriptExecutor::Json;
+  const Json root = parse_bounded_json<Json>(text);
+  if (!root.is_object())
+    throw std::runtime_error("顶层不是对象");
+  auto listed = root.find("scripts");
+  if (listed == root.end() || listed->is_null())
+    return;
+  if (!listed->is_array())
+    throw std::runtime_error("scripts 不是数组");
+  for (const auto& script : *listed) {
+    if (!script.is_object() || !present(script, "name"))
+      throw std::runtime_error("脚本缺少 name 字段");
+    const std::string name = text_of(script["name"]);
+    if (!scripts.count(name))
+      names.push_back(name);
+    scripts[name] = script;
+  }
+}
+
 bool is_quiet_script_name(const std::string& name) {
   return name.find("求饶") != std::string::npos || lower(name).find("beg") != std::string::npos;
 }
@@ -97,20 +119,7 @@ void CoordinateScriptExecutor::load_scripts() {
       throw std::runtime_error("无法读取文件 " + path.u8string());
     std::stringstream text;
     text << file.rdbuf();
-    const Json root = Json::parse(text.str());
-    if (!root.is_object())
-      throw std::runtime_error("顶层不是对象");
-    if (root.contains("scripts")) {
-      for (const auto& script : root["scripts"]) {
-        if (!script.is_object() || !present(script, "name")) {
-          throw std::runtime_error("脚本缺少 name 字段");
-        }
-        const std::string name = text_of(script["name"]);
-        if (!scripts_.count(name))
-          names_.push_back(name);
-        scripts_[name] = script;
-      }
-    }
+    read_script_table(text.str(), names_, scripts_);
     print("成功加载 " + std::to_string(names_.size()) + " 个操作脚本");
   } catch (const std::exception& error) {
     print(std::string("加载操作脚本失败: ") + error.what());

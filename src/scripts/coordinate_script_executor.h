@@ -67,6 +67,13 @@ class CoordinateScriptExecutor {
   std::map<std::string, Json> scripts_;
 };
 
+// Enters the scripts of a script file's text into `names` (file order) and
+// `scripts` (by name; a later duplicate replaces the content and keeps the
+// first position). Throws at the first entry that cannot be entered, with
+// the entries before it kept; text nested too deeply fails to parse.
+void read_script_table(const std::string& text, std::vector<std::string>& names,
+                       std::map<std::string, CoordinateScriptExecutor::Json>& scripts);
+
 // True when a script name asks for quiet replay ("求饶", or "beg" in any case).
 bool is_quiet_script_name(const std::string& name);
 

@@ -6,6 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <typeinfo>
+#include <vector>
+
+#ifndef _WIN32
+#include <signal.h>
+#endif
 
 #include "platform/print_sink.h"
 #include "platform/stack_trace.h"
@@ -17,6 +22,17 @@ namespace quillet {
 namespace {
 
 const std::string kRule(60, '=');
+
+// The handler formats text, walks the stack and writes a file: far more than
+// the kernel's minimum signal stack holds.
+constexpr size_t kSignalStackBytes = 256 * 1024;
+
+// Where "crash.log" goes: fixed when the handler is installed, so that a
+// fatal signal does not have to work it out.
+std::string& crash_directory() {
+  static std::string directory;
+  return directory;
+}
 
 void report_and_write_stderr(const std::string& type, const std::string& message,
                              const std::vector<std::string>& frames) {
@@ -43,6 +59,10 @@ const char* signal_name(int signal_number) {
       return "SIGILL";
     case SIGABRT:
       return "SIGABRT";
+#ifdef SIGBUS
+    case SIGBUS:
+      return "SIGBUS";
+#endif
     default:
       return "signal";
   }
@@ -88,7 +108,8 @@ void crash_handler(const std::string& type, const std::string& message,
                    const std::vector<std::string>& frames) {
   try {
     const std::string report = format_crash_report(frames, type, message);
-    append_crash_block(application_dir(),
+    const std::string& directory = crash_directory();
+    append_crash_block(directory.empty() ? application_dir() : directory,
                        format_crash_block(std::chrono::system_clock::now(), report));
     print(report);
     std::fwrite(report.data(), 1, report.size(), stderr);
@@ -117,9 +138,32 @@ void report_uncaught_exception(std::exception_ptr failure) {
 }
 
 void install_crash_handler() {
+  install_crash_handler(application_dir());
+}
+
+void install_crash_handler(const std::string& directory) {
+  crash_directory() = directory;
   std::set_terminate(on_terminate);
+#ifdef _WIN32
   for (int signal_number : {SIGSEGV, SIGFPE, SIGILL})
     std::signal(signal_number, on_fatal_signal);
+#else
+  // A stack overflow leaves no room on the thread's own stack to run the
+  // handler: it runs on a stack of its own. The stack lives as long as the
+  // process; it is made once, for the thread that installs the handler.
+  static std::vector<char> signal_stack(kSignalStackBytes);
+  stack_t alternate{};
+  alternate.ss_sp = signal_stack.data();
+  alternate.ss_size = signal_stack.size();
+  alternate.ss_flags = 0;
+  sigaltstack(&alternate, nullptr);
+  struct sigaction action {};
+  action.sa_handler = on_fatal_signal;
+  action.sa_flags = SA_ONSTACK;
+  sigemptyset(&action.sa_mask);
+  for (int signal_number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL})
+    sigaction(signal_number, &action, nullptr);
+#endif
 }
 
 }  // namespace quillet

@@ -33,7 +33,11 @@ void describe_exception(std::exception_ptr failure, std::string& type, std::stri
 void report_uncaught_exception(std::exception_ptr failure);
 
 // Installs the last-resort handlers: std::terminate and the fatal signals.
-// Each reports its failure, then hands it to the default behaviour.
+// Each reports its failure, then hands it to the default behaviour. The
+// signal handler runs on a stack of its own, so that a stack overflow is
+// reported too. "crash.log" goes to the application directory, or to
+// `directory` when one is given.
 void install_crash_handler();
+void install_crash_handler(const std::string& directory);
 
 }  // namespace quillet

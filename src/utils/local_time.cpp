@@ -43,4 +43,11 @@ std::string format_date_time(std::chrono::system_clock::time_point when) {
   return buffer;
 }
 
+std::string format_file_stamp(std::chrono::system_clock::time_point when) {
+  std::tm local = to_local(when);
+  char buffer[32];
+  std::strftime(buffer, sizeof buffer, "%Y%m%d-%H%M%S", &local);
+  return buffer;
+}
+
 }  // namespace quillet

@@ -11,4 +11,7 @@ std::string format_time_millis(std::chrono::system_clock::time_point when);
 // "YYYY-MM-DD HH:MM:SS" in local time.
 std::string format_date_time(std::chrono::system_clock::time_point when);
 
+// "YYYYMMDD-HHMMSS" in local time, for file names.
+std::string format_file_stamp(std::chrono::system_clock::time_point when);
+
 }  // namespace quillet

@@ -1,5 +1,6 @@
 // Quillet's own adb code against quillet-simdevice, through Debian's adb client.
 #include <filesystem>
+#include <fstream>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -89,12 +90,16 @@ TEST_F(E2eTest, InputReachesTheEngineAsTheDeviceReceivedIt) {
   EXPECT_EQ(bed->events("text").back().args, (Words{"hello", "world"}));
   EXPECT_TRUE(bed->daemon().wait_for_output("shell v2: input text hello world -> exit 0", 5));
 
-  // Quillet's text entry quotes its text, so it arrives whole.
+  // Quillet's text entry quotes its text, so it arrives whole. This device
+  // has no ADBKeyboard: the switch does not take, the broadcast (which would
+  // exit 0 with nothing typed) is skipped, and `input text` types it.
   testing::PrintCapture printed;
   ASSERT_TRUE(mouse.input_text("hello world; echo x"));
-  EXPECT_EQ(bed->events("broadcast").back().args,
-            (Words{"-a", "ADB_INPUT_TEXT", "--es", "msg", "hello world; echo x"}));
-  EXPECT_TRUE(printed.contains("文本输入成功: hello world; echo x"));
+  EXPECT_TRUE(bed->events("broadcast").empty());
+  const auto typed = bed->events("text");
+  ASSERT_FALSE(typed.empty());
+  EXPECT_EQ(typed.back().args, (Words{"hello world; echo x"}));
+  EXPECT_TRUE(printed.contains("文本输入成功（方法2）: hello world; echo x"));
 }
 
 TEST_F(E2eTest, TheScenarioFaultsCrossTheWire) {
@@ -132,6 +137,40 @@ TEST_F(E2eTest, TheScenarioFaultsCrossTheWire) {
   EXPECT_EQ(decode_process_text(unknown.err),
             "/system/bin/sh: nosuch: inaccessible or not found\n");
   std::filesystem::remove(scenario);
+}
+
+TEST_F(E2eTest, APackageStreamsInUnderFlowControlAndAHugeOneIsRefused) {
+  ASSERT_TRUE(start(demo_scenario())) << bed->failure();
+  const std::string& serial = bed->serial();
+  namespace fs = std::filesystem;
+  const fs::path folder =
+      fs::temp_directory_path() / ("quillet-e2e-apk-" + std::to_string(bed->daemon_port()));
+  fs::create_directories(folder);
+  // Eight megabytes: many times the device's window, so the client waits
+  // for the device's OKAY again and again.
+  const fs::path keyboard = folder / "keyboard.apk";
+  {
+    std::ofstream file(keyboard, std::ios::binary);
+    file << "PK manifest com.android.adbkeyboard ";
+    file << std::string(8 * 1024 * 1024, 'k');
+  }
+  ProcessResult installed = bed->adb({"-s", serial, "install", keyboard.string()}, 120);
+  EXPECT_TRUE(installed.ok()) << installed.err << installed.out << bed->logs();
+  EXPECT_THAT(decode_process_text(installed.out), HasSubstr("Success"));
+  ProcessResult listed = bed->adb({"-s", serial, "shell", "pm", "list", "packages"});
+  EXPECT_THAT(decode_process_text(listed.out), HasSubstr("adbkeyboard"));
+
+  // Past the largest package the device takes: refused before it is read.
+  const fs::path huge = folder / "huge.apk";
+  std::ofstream(huge, std::ios::binary).put('P');
+  fs::resize_file(huge, 200ull * 1024 * 1024);
+  ProcessResult refused = bed->adb({"-s", serial, "install", huge.string()}, 120);
+  EXPECT_FALSE(refused.ok());
+  EXPECT_THAT(decode_process_text(refused.out + refused.err),
+              HasSubstr("INSTALL_FAILED_INSUFFICIENT_STORAGE"));
+  // And the device goes on serving.
+  EXPECT_TRUE(bed->adb({"-s", serial, "shell", "echo", "still"}).ok()) << bed->logs();
+  fs::remove_all(folder);
 }
 
 TEST_F(E2eTest, AnOfflineDeviceDropsItsConnectionAndComesBackAfterAReconnect) {

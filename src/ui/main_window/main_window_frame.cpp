@@ -292,8 +292,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   auto* widget = qobject_cast<QWidget*>(watched);
   if (!widget || widget->window() != this)
     return QMainWindow::eventFilter(watched, event);
-  auto* pointer = static_cast<QMouseEvent*>(event);
-  switch (event->type()) {
+  auto* pointer = dynamic_cast<QMouseEvent*>(event);  // most events that pass are not
+  switch (pointer ? event->type() : QEvent::None) {
     case QEvent::MouseButtonPress:
       if (popup_open_ && !device_popup->isAncestorOf(widget) && widget != device_popup &&
           widget != device_menu_button) {

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Builds the unit and window tests with AddressSanitizer and
+# UndefinedBehaviorSanitizer into a build directory of their own and runs
+# them with leak detection on. Any finding fails the run; the only leaks
+# let through are those listed, each with its reason, in
+# tests/sanitizers/lsan.supp.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${QUILLET_SANITIZER_BUILD_DIR:-$root/build-asan}"
+flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+
+# Set before the build too: listing the tests after linking runs them. The
+# window tests unwind full stacks on every allocation, so that a suppression
+# names the code that made the memory; the unit tests need no suppression and
+# keep the faster unwinding.
+export QT_QPA_PLATFORM=offscreen
+asan_common="detect_leaks=1:check_initialization_order=1:strict_init_order=1:abort_on_error=0"
+full_stacks="fast_unwind_on_malloc=0:malloc_context_size=40"
+export ASAN_OPTIONS="$asan_common:$full_stacks"
+export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+started=$(date +%s)
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+  -DQUILLET_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" --target quillet_unit_tests quillet_ui_tests \
+  --parallel "$(nproc 2>/dev/null || echo 2)"
+echo "sanitizers: build took $(($(date +%s) - started)) s"
+
+status=0
+for suite in quillet_unit_tests quillet_ui_tests; do
+  run_started=$(date +%s)
+  echo "sanitizers: running $suite"
+  options="$asan_common"
+  [ "$suite" = quillet_ui_tests ] && options="$asan_common:$full_stacks"
+  if ! ASAN_OPTIONS="$options" "$build/tests/$suite" --gtest_brief=1; then
+    echo "sanitizers: $suite FAILED (a failing test or a sanitizer report above)"
+    status=1
+  fi
+  echo "sanitizers: $suite took $(($(date +%s) - run_started)) s"
+done
+echo "sanitizers: all took $(($(date +%s) - started)) s"
+exit "$status"
