@@ -5,7 +5,7 @@
 #include "cli/script_options.h"
 #include "platform/interrupt_watcher.h"
 #include "platform/print_sink.h"
-#include "scripts/arena_script.h"
+#include "scripts/arena/arena_script.h"
 
 namespace quillet::cli {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "scripts/arena_script.h"
+#include "scripts/arena/arena_script.h"
 
 namespace quillet::cli {
 

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "platform/print_sink.h"
-#include "scripts/arena_script.h"
+#include "scripts/arena/arena_script.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/navigation.h"
 #include "ui/widgets/capsule_tabs.h"
