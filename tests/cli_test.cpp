@@ -197,6 +197,25 @@ TEST(CliRunTest, ArenaRunsToItsLimitOnTheSimulatedDevice) {
   EXPECT_EQ(cli::run_cli({"--sim", demo, "run", "dreamland"}), 2);
 }
 
+TEST(CliRunTest, StopAfterEndsARunAndEventsPrintsEachInput) {
+  const std::string demo = get_resource_path("sim/scenarios/demo.json");
+  testing::PrintCapture printed;
+  EXPECT_EQ(cli::run_cli({"--sim", demo, "--events", "run", "arena", "stop_after=30"}), 0);
+  EXPECT_EQ(printed.lines().back(), "竞技场自动战斗脚本已停止");
+  // The demo's start button lies at (1125, 631); its tap is the first input.
+  const auto lines = printed.lines();
+  auto first_event = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.rfind("event ", 0) == 0;
+  });
+  ASSERT_NE(first_event, lines.end());
+  EXPECT_EQ(first_event->rfind("event tap [", 0), 0u) << *first_event;
+  EXPECT_NE(first_event->find("] on "), std::string::npos) << *first_event;
+  for (const char* bad : {"stop_after=0", "stop_after=soon", "stop_after=-3"})
+    EXPECT_EQ(cli::run_cli({"--sim", demo, "run", "arena", bad}), 2) << bad;
+  std::string error;
+  EXPECT_FALSE(cli::parse_cli_options({"--events", "run", "arena"}, error));
+}
+
 TEST(CliRunTest, ArenaOptionsFromKeys) {
   std::string error;
   auto settings =

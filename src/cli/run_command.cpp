@@ -1,4 +1,6 @@
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "cli/cli_context.h"
@@ -6,21 +8,68 @@
 #include "platform/interrupt_watcher.h"
 #include "platform/print_sink.h"
 #include "scripts/arena/arena_script.h"
+#include "scripts/common/script_host.h"
 
 namespace quillet::cli {
 
 namespace {
 
+// Calls `stop` once `seconds` have passed on the runtime's clock, unless it
+// is dropped first. On a virtual clock the stop is scheduled in its time;
+// on the real one a helper thread waits.
+class StopAfter {
+ public:
+  StopAfter(Clock& clock, std::optional<double> seconds, std::function<void()> stop) {
+    if (!seconds)
+      return;
+    if (auto* virtual_clock = dynamic_cast<VirtualClock*>(&clock)) {
+      virtual_clock->call_after(*seconds, std::move(stop));
+      return;
+    }
+    waiter_ = std::thread([this, seconds, stop = std::move(stop)] {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (!done_cv_.wait_for(lock, std::chrono::duration<double>(*seconds),
+                             [this] { return done_; }))
+        stop();
+    });
+  }
+  ~StopAfter() {
+    if (!waiter_.joinable())
+      return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    done_cv_.notify_all();
+    waiter_.join();
+  }
+  StopAfter(const StopAfter&) = delete;
+  StopAfter& operator=(const StopAfter&) = delete;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_cv_;
+  bool done_ = false;
+  std::thread waiter_;
+};
+
 // Runs a script's start() on a worker thread while Ctrl-C stops it; gives
-// the exit status: 0 when the run ended by itself, 130 after an interrupt.
+// the exit status: 0 when the run ended by itself or was stopped after its
+// time, 1 when an error ended it, 130 after an interrupt.
 template <typename Script>
-int run_to_end(std::shared_ptr<Script> script) {
+int run_to_end(std::shared_ptr<Script> script, Clock& clock, std::optional<double> stop_after) {
   InterruptWatcher watcher([script] {
     print("收到中断，正在停止脚本...");
     script->stop();
   });
-  std::thread worker([script] { script->start(); });
-  worker.join();
+  std::optional<std::string> error;
+  {
+    StopAfter timer(clock, stop_after, [script] { script->stop(); });
+    std::thread worker([&] { error = run_script_body([&] { script->start(); }); });
+    worker.join();
+  }
+  if (error)
+    return 1;
   return watcher.interrupted() ? 130 : 0;
 }
 
@@ -31,13 +80,19 @@ int run(CliContext& context, const std::vector<std::string>& args) {
   auto settings = parse_key_values({args.begin() + 1, args.end()}, error);
   if (!settings)
     return usage_error(error);
+  auto stop_after = take_stop_after(*settings, error);
+  if (!error.empty())
+    return usage_error(error);
   const std::string& kind = args[0];
+  const std::string device = context.device_id.value_or("");
+  Clock& clock = *context.runtime.clock;
   if (kind == "arena") {
     auto options = arena_options_from(*settings, error);
     if (!options)
       return usage_error(error);
-    return run_to_end(std::make_shared<ArenaScript>(context.device_id.value_or(""),
-                                                    context.adb_path, *options, context.runtime));
+    return run_to_end(
+        std::make_shared<ArenaScript>(device, context.adb_path, *options, context.runtime), clock,
+        stop_after);
   }
   return usage_error("未知脚本类型: " + kind);
 }
