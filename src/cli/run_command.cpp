@@ -9,6 +9,10 @@
 #include "platform/print_sink.h"
 #include "scripts/arena/arena_script.h"
 #include "scripts/common/script_host.h"
+#include "scripts/trials/attack_defense_training_script.h"
+#include "scripts/trials/bond_duel_script.h"
+#include "scripts/trials/peak_trial_script.h"
+#include "scripts/trials/twin_trial_script.h"
 
 namespace quillet::cli {
 
@@ -73,9 +77,59 @@ int run_to_end(std::shared_ptr<Script> script, Clock& clock, std::optional<doubl
   return watcher.interrupted() ? 130 : 0;
 }
 
+// Builds the script of one kind from the device, path, arena options and the
+// kind's own key (role, strategy), if it has one.
+using Factory = std::function<std::shared_ptr<ArenaScript>(const CliContext&, const ArenaOptions&,
+                                                           const std::optional<std::string>& own)>;
+
+struct Kind {
+  std::optional<std::string> own_key;
+  Factory make;
+};
+
+const std::map<std::string, Kind>& kinds() {
+  static const std::map<std::string, Kind> table = {
+      {"arena",
+       {std::nullopt,
+        [](const CliContext& c, const ArenaOptions& o, const std::optional<std::string>&) {
+          return std::make_shared<ArenaScript>(c.device_id.value_or(""), c.adb_path, o, c.runtime);
+        }}},
+      {"peak_trial",
+       {std::nullopt,
+        [](const CliContext& c, const ArenaOptions& o, const std::optional<std::string>&) {
+          return std::make_shared<PeakTrialScript>(c.device_id.value_or(""), c.adb_path, o,
+                                                   c.runtime);
+        }}},
+      {"twin_trial",
+       {"role",
+        [](const CliContext& c, const ArenaOptions& o, const std::optional<std::string>& role) {
+          return std::make_shared<TwinTrialScript>(c.device_id.value_or(""), c.adb_path, o,
+                                                   role.value_or("captain"), c.runtime);
+        }}},
+      {"attack_defense",
+       {"strategy",
+        [](const CliContext& c, const ArenaOptions& o, const std::optional<std::string>& s) {
+          return std::make_shared<AttackDefenseTrainingScript>(c.device_id.value_or(""), c.adb_path,
+                                                               o, s.value_or("daily"), c.runtime);
+        }}},
+      {"bond_duel",
+       {std::nullopt,
+        [](const CliContext& c, const ArenaOptions& o, const std::optional<std::string>&) {
+          return std::make_shared<BondDuelScript>(c.device_id.value_or(""), c.adb_path, o,
+                                                  c.runtime);
+        }}},
+  };
+  return table;
+}
+
 int run(CliContext& context, const std::vector<std::string>& args) {
   if (args.empty())
-    return usage_error("用法: run KIND [key=value ...]  (KIND: arena)");
+    return usage_error(
+        "用法: run KIND [key=value ...]  (KIND: arena, peak_trial, twin_trial, attack_defense, "
+        "bond_duel)");
+  auto kind = kinds().find(args[0]);
+  if (kind == kinds().end())
+    return usage_error("未知脚本类型: " + args[0]);
   std::string error;
   auto settings = parse_key_values({args.begin() + 1, args.end()}, error);
   if (!settings)
@@ -83,18 +137,26 @@ int run(CliContext& context, const std::vector<std::string>& args) {
   auto stop_after = take_stop_after(*settings, error);
   if (!error.empty())
     return usage_error(error);
-  const std::string& kind = args[0];
-  const std::string device = context.device_id.value_or("");
-  Clock& clock = *context.runtime.clock;
-  if (kind == "arena") {
-    auto options = arena_options_from(*settings, error);
-    if (!options)
-      return usage_error(error);
-    return run_to_end(
-        std::make_shared<ArenaScript>(device, context.adb_path, *options, context.runtime), clock,
-        stop_after);
+  std::optional<std::string> own;
+  if (kind->second.own_key) {
+    auto found = settings->find(*kind->second.own_key);
+    if (found != settings->end()) {
+      own = found->second;
+      settings->erase(found);
+    }
   }
-  return usage_error("未知脚本类型: " + kind);
+  auto options = arena_options_from(*settings, error);
+  if (!options)
+    return usage_error(error);
+  std::shared_ptr<ArenaScript> script;
+  try {
+    // Construction fails on a bad role or strategy, or a missing template.
+    script = kind->second.make(context, *options, own);
+  } catch (const std::exception& failure) {
+    print(failure.what());
+    return 2;
+  }
+  return run_to_end(script, *context.runtime.clock, stop_after);
 }
 
 }  // namespace
