@@ -6,7 +6,7 @@
 
 #include "adb/png_decode.h"
 #include "platform/print_sink.h"
-#include "scripts/arena_script.h"
+#include "scripts/arena/arena_script.h"
 #include "sim_session.h"
 #include "utils/resource_path.h"
 

@@ -37,6 +37,30 @@ cv::Scalar read_colour(const json& value) {
   return {value[2].get<double>(), value[1].get<double>(), value[0].get<double>()};
 }
 
+std::optional<int> read_bound(const json& value, const char* key) {
+  if (!value.contains(key))
+    return std::nullopt;
+  return value[key].get<int>();
+}
+
+Condition read_condition(const json& value, const std::string& counter) {
+  return {counter, read_bound(value, "min"), read_bound(value, "max")};
+}
+
+std::optional<Condition> read_when(const json& value) {
+  if (!value.contains("when"))
+    return std::nullopt;
+  const json& when = value["when"];
+  return read_condition(when, when.at("counter").get<std::string>());
+}
+
+CounterChanges read_changes(const json& value) {
+  CounterChanges changes;
+  for (const auto& [counter, amount] : member(value, "add", true).items())
+    changes[counter] = amount.get<int>();
+  return changes;
+}
+
 Scene read_scene(const std::string& name, const json& value) {
   Scene scene;
   scene.name = name;
@@ -55,6 +79,8 @@ Scene read_scene(const std::string& name, const json& value) {
       sprite.on_tap = s["tap"].get<std::string>();
     sprite.opacity = s.value("opacity", 1.0);
     sprite.noise = s.value("noise", 0);
+    sprite.when = read_when(s);
+    sprite.add = read_changes(s);
     scene.sprites.push_back(sprite);
   }
   for (const json& f : member(value, "fills")) {
@@ -63,17 +89,19 @@ Scene read_scene(const std::string& name, const json& value) {
         f.value("shape", std::string("rect")) == "circle" ? Fill::Kind::kCircle : Fill::Kind::kRect;
     fill.rect = read_rect(f.at("rect"));
     fill.colour = read_colour(f.at("colour"));
+    fill.when = read_when(f);
     scene.fills.push_back(fill);
   }
   for (const json& t : member(value, "taps")) {
-    scene.taps.push_back({read_rect(t.at("rect")), t.at("goto").get<std::string>()});
+    scene.taps.push_back(
+        {read_rect(t.at("rect")), t.value("goto", std::string()), read_changes(t), read_when(t)});
   }
   for (const auto& [key, target] : member(value, "keys", true).items()) {
     scene.keys[key] = target.get<std::string>();
   }
   if (value.contains("timer")) {
     scene.timer = Timer{value["timer"].at("after").get<double>(),
-                        value["timer"].at("goto").get<std::string>()};
+                        value["timer"].at("goto").get<std::string>(), read_changes(value["timer"])};
   }
   for (const auto& [counter, amount] : member(value, "on_enter", true).items()) {
     scene.on_enter[counter] = amount.get<int>();
@@ -93,11 +121,17 @@ Faults read_faults(const json& value) {
   for (const json& w : member(value, "offline")) {
     faults.offline.push_back({w.at("from").get<double>(), w.at("until").get<double>()});
   }
+  for (const json& w : member(value, "capture_failures")) {
+    faults.capture_failures.push_back({w.at("from").get<double>(), w.at("until").get<double>()});
+  }
   return faults;
 }
 
 void check_target(const Scenario& scenario, const Target& target, const std::string& where) {
-  if (!target.empty() && target[0] == '@') {
+  if (!target.empty() && target[0] == '?') {
+    if (!scenario.branches.count(target.substr(1)))
+      throw std::runtime_error(where + ": unknown branch " + target);
+  } else if (!target.empty() && target[0] == '@') {
     if (!scenario.sequences.count(target.substr(1))) {
       throw std::runtime_error(where + ": unknown sequence " + target);
     }
@@ -114,12 +148,19 @@ void validate(const Scenario& scenario) {
       if (sprite.on_tap)
         check_target(scenario, *sprite.on_tap, "scene " + name);
     }
-    for (const auto& tap : scene.taps)
-      check_target(scenario, tap.target, "scene " + name);
+    for (const auto& tap : scene.taps) {
+      if (!tap.target.empty())
+        check_target(scenario, tap.target, "scene " + name);
+    }
     for (const auto& [key, target] : scene.keys)
       check_target(scenario, target, "scene " + name);
     if (scene.timer)
       check_target(scenario, scene.timer->target, "scene " + name);
+  }
+  for (const auto& [name, branch] : scenario.branches) {
+    for (const auto& c : branch.cases)
+      check_target(scenario, c.target, "branch " + name);
+    check_target(scenario, branch.otherwise, "branch " + name);
   }
   for (const auto& [name, sequence] : scenario.sequences) {
     if (sequence.scenes.empty())
@@ -157,6 +198,15 @@ Scenario parse_scenario(const std::string& json_text) {
     for (const auto& [name, value] : member(root, "sequences", true).items()) {
       scenario.sequences[name] = {value.at("scenes").get<std::vector<std::string>>(),
                                   value.value("cycle", true)};
+    }
+    for (const auto& [name, value] : member(root, "branches", true).items()) {
+      Branch branch;
+      branch.counter = value.at("counter").get<std::string>();
+      for (const json& c : member(value, "cases"))
+        branch.cases.push_back(
+            {read_condition(c, branch.counter), c.at("goto").get<std::string>()});
+      branch.otherwise = value.at("else").get<std::string>();
+      scenario.branches[name] = branch;
     }
     for (const auto& [name, value] : member(root, "counters", true).items()) {
       scenario.counters[name] = value.get<int>();

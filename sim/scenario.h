@@ -16,31 +16,64 @@ struct Rect {
   }
 };
 
-// A transition: a scene name, or "@name" for the next entry of a sequence.
+// A transition: a scene name, "@name" for the next entry of a sequence, or
+// "?name" for the branch of that name (which picks by a counter).
 using Target = std::string;
+
+// Counter name -> amount added (negative to take away).
+using CounterChanges = std::map<std::string, int>;
+
+// Holds while a counter lies in [min, max]; a missing bound is open and a
+// counter never set reads 0.
+struct Condition {
+  std::string counter;
+  std::optional<int> min, max;
+  bool holds(const std::map<std::string, int>& counters) const {
+    auto found = counters.find(counter);
+    const int value = found == counters.end() ? 0 : found->second;
+    return (!min || value >= *min) && (!max || value <= *max);
+  }
+};
+
+// A target chosen by a counter: the first case whose range holds, else `otherwise`.
+struct Branch {
+  struct Case {
+    Condition range;
+    Target target;
+  };
+  std::string counter;
+  std::vector<Case> cases;
+  Target otherwise;
+};
 
 struct Sprite {
   std::string templ;  // path under assets/templates, e.g. "jjc/jjc_ready.png"
   int x = 0, y = 0;
-  std::optional<Target> on_tap;  // a tap inside the sprite moves here
-  double opacity = 1.0;          // below 1 the background shows through
-  int noise = 0;                 // seeded grain of this amplitude over the sprite
+  std::optional<Target> on_tap;   // a tap inside the sprite moves here
+  double opacity = 1.0;           // below 1 the background shows through
+  int noise = 0;                  // seeded grain of this amplitude over the sprite
+  std::optional<Condition> when;  // shown (and tappable) only while it holds
+  CounterChanges add;             // applied by a tap inside the sprite
 };
 
 struct Fill {
   enum class Kind { kRect, kCircle } kind = Kind::kRect;
-  Rect rect;          // for a circle: the bounding box
-  cv::Scalar colour;  // BGR
+  Rect rect;                      // for a circle: the bounding box
+  cv::Scalar colour;              // BGR
+  std::optional<Condition> when;  // drawn only while it holds
 };
 
 struct TapRegion {
   Rect rect;
-  Target target;
+  Target target;                  // empty: the scene stays
+  CounterChanges add;             // applied by the tap
+  std::optional<Condition> when;  // the region answers only while it holds
 };
 
 struct Timer {
   double after = 0;  // seconds after entering the scene
   Target target;
+  CounterChanges add;  // applied when it fires
 };
 
 struct Scene {
@@ -82,6 +115,7 @@ struct Faults {
     double from = 0, until = 0;  // seconds since the scenario started
   };
   std::vector<Window> offline;
+  std::vector<Window> capture_failures;  // every screencap inside these fails
 };
 
 struct InputNode {
@@ -96,6 +130,7 @@ struct Scenario {
   std::string start;
   std::map<std::string, Scene> scenes;
   std::map<std::string, Sequence> sequences;
+  std::map<std::string, Branch> branches;
   std::map<std::string, int> counters;
   std::map<std::string, std::string> properties;
   std::vector<std::string> packages;

@@ -41,9 +41,36 @@ cv::Mat textured_background(int width, int height, uint32_t seed, const cv::Scal
 SceneRenderer::SceneRenderer(int width, int height, std::string template_root)
     : width_(width), height_(height), template_root_(std::move(template_root)) {}
 
-cv::Mat SceneRenderer::render(const Scene& scene) {
+namespace {
+
+bool shown(const std::optional<Condition>& when, const std::map<std::string, int>& counters) {
+  return !when || when->holds(counters);
+}
+
+// A distinct screen is its scene and the values of the counters its `when`
+// clauses read.
+std::string cache_key(const Scene& scene, const std::map<std::string, int>& counters) {
+  std::string key = scene.name;
+  auto add = [&](const std::optional<Condition>& when) {
+    if (!when)
+      return;
+    auto found = counters.find(when->counter);
+    key += "|" + when->counter + "=" + std::to_string(found == counters.end() ? 0 : found->second);
+  };
+  for (const auto& sprite : scene.sprites)
+    add(sprite.when);
+  for (const auto& fill : scene.fills)
+    add(fill.when);
+  return key;
+}
+
+}  // namespace
+
+cv::Mat SceneRenderer::render(const Scene& scene, const std::map<std::string, int>& counters) {
   cv::Mat screen = textured_background(width_, height_, scene.background_seed, scene.tone);
   for (const auto& fill : scene.fills) {
+    if (!shown(fill.when, counters))
+      continue;
     const cv::Rect box(fill.rect.x, fill.rect.y, fill.rect.w, fill.rect.h);
     if (fill.kind == Fill::Kind::kCircle) {
       cv::ellipse(screen,
@@ -55,6 +82,8 @@ cv::Mat SceneRenderer::render(const Scene& scene) {
     }
   }
   for (const auto& sprite : scene.sprites) {
+    if (!shown(sprite.when, counters))
+      continue;
     const cv::Mat& image = template_image(sprite.templ);
     const cv::Rect where =
         cv::Rect(sprite.x, sprite.y, image.cols, image.rows) & cv::Rect(0, 0, width_, height_);
@@ -101,29 +130,33 @@ cv::Size SceneRenderer::template_size(const std::string& templ) {
   return template_image(templ).size();
 }
 
-SceneRenderer::Entry& SceneRenderer::entry(const Scene& scene) {
-  auto found = cache_.find(scene.name);
+SceneRenderer::Entry& SceneRenderer::entry(const Scene& scene,
+                                           const std::map<std::string, int>& counters) {
+  const std::string key = cache_key(scene, counters);
+  auto found = cache_.find(key);
   if (found != cache_.end())
     return found->second;
   Entry fresh;
-  fresh.frame = render(scene);
+  fresh.frame = render(scene, counters);
   cv::Mat rgba;
   cv::cvtColor(fresh.frame, rgba, cv::COLOR_BGR2BGRA);
   std::vector<unsigned char> bytes;
   cv::imencode(".png", rgba, bytes);
   fresh.png.assign(bytes.begin(), bytes.end());
   ++encodes_;
-  return cache_.emplace(scene.name, std::move(fresh)).first->second;
+  return cache_.emplace(key, std::move(fresh)).first->second;
 }
 
-const cv::Mat& SceneRenderer::frame(const Scene& scene) {
+const cv::Mat& SceneRenderer::frame(const Scene& scene,
+                                    const std::map<std::string, int>& counters) {
   std::lock_guard<std::mutex> lock(mutex_);
-  return entry(scene).frame;
+  return entry(scene, counters).frame;
 }
 
-const std::string& SceneRenderer::png(const Scene& scene) {
+const std::string& SceneRenderer::png(const Scene& scene,
+                                      const std::map<std::string, int>& counters) {
   std::lock_guard<std::mutex> lock(mutex_);
-  return entry(scene).png;
+  return entry(scene, counters).png;
 }
 
 }  // namespace quillet::sim

@@ -17,10 +17,11 @@ class SceneRenderer {
  public:
   SceneRenderer(int width, int height, std::string template_root);
 
-  // The screen as BGR pixels.
-  const cv::Mat& frame(const Scene& scene);
+  // The screen as BGR pixels, with the sprites and fills whose `when` holds
+  // for these counters.
+  const cv::Mat& frame(const Scene& scene, const std::map<std::string, int>& counters = {});
   // The screen as screencap writes it: an RGBA PNG.
-  const std::string& png(const Scene& scene);
+  const std::string& png(const Scene& scene, const std::map<std::string, int>& counters = {});
 
   // The pixel size of a template file (loaded once).
   cv::Size template_size(const std::string& templ);
@@ -33,8 +34,8 @@ class SceneRenderer {
     cv::Mat frame;
     std::string png;
   };
-  Entry& entry(const Scene& scene);
-  cv::Mat render(const Scene& scene);
+  Entry& entry(const Scene& scene, const std::map<std::string, int>& counters);
+  cv::Mat render(const Scene& scene, const std::map<std::string, int>& counters);
   const cv::Mat& template_image(const std::string& templ);
 
   int width_, height_;

@@ -15,7 +15,20 @@ SimDevice::SimDevice(Scenario scenario, std::shared_ptr<Clock> clock, std::strin
   enter_locked(scenario_.start, origin_);
 }
 
+void SimDevice::apply_locked(const CounterChanges& changes) {
+  for (const auto& [counter, amount] : changes)
+    scenario_.counters[counter] += amount;
+}
+
 void SimDevice::enter_locked(const Target& target, double at) {
+  if (!target.empty() && target[0] == '?') {
+    const Branch& branch = scenario_.branches.at(target.substr(1));
+    for (const auto& c : branch.cases) {
+      if (c.range.holds(scenario_.counters))
+        return enter_locked(c.target, at);
+    }
+    return enter_locked(branch.otherwise, at);
+  }
   std::string name = target;
   if (!target.empty() && target[0] == '@') {
     const Sequence& sequence = scenario_.sequences.at(target.substr(1));
@@ -38,14 +51,29 @@ void SimDevice::update_locked() {
     const auto& timer = scene_locked().timer;
     if (!timer || now < entered_at_ + timer->after)
       return;
+    apply_locked(timer->add);
     enter_locked(timer->target, entered_at_ + timer->after);
   }
 }
 
 void SimDevice::record_locked(const std::string& kind, std::vector<std::string> args) {
   events_.push_back({clock_->monotonic() - origin_, kind, std::move(args), scene_});
+  record_.push_back(events_.back());
   if (event_listener_)
     event_listener_(events_.back());
+}
+
+void SimDevice::record_capture_locked(bool failed) {
+  record_.push_back({clock_->monotonic() - origin_, "capture",
+                     failed ? std::vector<std::string>{"failed"} : std::vector<std::string>{},
+                     scene_});
+}
+
+bool SimDevice::capture_fails_now_locked() {
+  const double elapsed = clock_->monotonic() - origin_;
+  return std::any_of(
+      scenario_.faults.capture_failures.begin(), scenario_.faults.capture_failures.end(),
+      [&](const Faults::Window& w) { return elapsed >= w.from && elapsed < w.until; });
 }
 
 bool SimDevice::offline_locked() {
@@ -173,6 +201,11 @@ std::vector<InputEvent> SimDevice::events() {
   return events_;
 }
 
+std::vector<InputEvent> SimDevice::record() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return record_;
+}
+
 std::string SimDevice::typed_text() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   return typed_;
@@ -197,24 +230,35 @@ void SimDevice::with_faults(const std::function<void(Faults&)>& change) {
 cv::Mat SimDevice::screen() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   update_locked();
-  return renderer_.frame(scene_locked()).clone();
+  return renderer_.frame(scene_locked(), scenario_.counters).clone();
 }
 
 void SimDevice::tap_locked(double x, double y) {
   const Scene& scene = scene_locked();
   // Sprites first (their rectangles come from the template sizes), then regions.
+  // Only what shows answers; a tap's counter changes come before its move,
+  // so a branch it leads to sees them.
+  const auto shown = [this](const std::optional<Condition>& when) {
+    return !when || when->holds(scenario_.counters);
+  };
   for (const auto& sprite : scene.sprites) {
-    if (!sprite.on_tap)
+    if ((!sprite.on_tap && sprite.add.empty()) || !shown(sprite.when))
       continue;
     const cv::Size extent = renderer_.template_size(sprite.templ);
     if (Rect{sprite.x, sprite.y, extent.width, extent.height}.contains(x, y)) {
-      enter_locked(*sprite.on_tap, clock_->monotonic());
+      const auto target = sprite.on_tap;
+      apply_locked(sprite.add);
+      if (target)
+        enter_locked(*target, clock_->monotonic());
       return;
     }
   }
   for (const auto& tap : scene.taps) {
-    if (tap.rect.contains(x, y)) {
-      enter_locked(tap.target, clock_->monotonic());
+    if (tap.rect.contains(x, y) && shown(tap.when)) {
+      const Target target = tap.target;
+      apply_locked(tap.add);
+      if (!target.empty())
+        enter_locked(target, clock_->monotonic());
       return;
     }
   }

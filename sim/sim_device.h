@@ -51,7 +51,10 @@ class SimDevice {
   void install_package(const std::string& package);
 
   std::string current_scene();
+  // The inputs alone (what the event listener hears), and the same with every
+  // capture among them (kind "capture", args {"failed"} when it failed).
   std::vector<InputEvent> events();
+  std::vector<InputEvent> record();
   std::string typed_text();
   int counter(const std::string& name);
   bool translates_line_ends();
@@ -66,6 +69,9 @@ class SimDevice {
   void update_locked();
   void enter_locked(const Target& target, double at);
   void record_locked(const std::string& kind, std::vector<std::string> args);
+  void record_capture_locked(bool failed);
+  bool capture_fails_now_locked();
+  void apply_locked(const CounterChanges& changes);
   bool offline_locked();
   const Scene& scene_locked() const { return scenario_.scenes.at(scene_); }
   std::vector<std::string> expand_locked(const std::string& pattern);
@@ -97,6 +103,7 @@ class SimDevice {
   double entered_at_ = 0;
   std::map<std::string, size_t> sequence_positions_;
   std::vector<InputEvent> events_;
+  std::vector<InputEvent> record_;
   std::string typed_;
   std::optional<bool> online_override_;
   std::function<void(const InputEvent&)> event_listener_;

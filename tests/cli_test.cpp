@@ -222,6 +222,54 @@ TEST(CliRunTest, ArenaRunsToItsLimitOnTheSimulatedDevice) {
   EXPECT_EQ(cli::run_cli({"--sim", demo, "run", "dreamland"}), 2);
 }
 
+TEST(CliRunTest, StopAfterEndsARunAndEventsPrintsEachInput) {
+  const std::string demo = get_resource_path("sim/scenarios/demo.json");
+  testing::PrintCapture printed;
+  EXPECT_EQ(cli::run_cli({"--sim", demo, "--events", "run", "arena", "stop_after=30"}), 0);
+  EXPECT_EQ(printed.lines().back(), "竞技场自动战斗脚本已停止");
+  // The demo's start button lies at (1125, 631); its tap is the first input.
+  const auto lines = printed.lines();
+  auto first_event = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.rfind("event ", 0) == 0;
+  });
+  ASSERT_NE(first_event, lines.end());
+  EXPECT_EQ(first_event->rfind("event tap [", 0), 0u) << *first_event;
+  EXPECT_NE(first_event->find("] on "), std::string::npos) << *first_event;
+  for (const char* bad : {"stop_after=0", "stop_after=soon", "stop_after=-3"})
+    EXPECT_EQ(cli::run_cli({"--sim", demo, "run", "arena", bad}), 2) << bad;
+  std::string error;
+  EXPECT_FALSE(cli::parse_cli_options({"--events", "run", "arena"}, error));
+}
+
+TEST(CliRunTest, PeakTrialPrintsItsLinesAndTheEvents) {
+  const std::string scenario = get_resource_path("tests/scenarios/peak_trial.json");
+  testing::PrintCapture printed;
+  EXPECT_EQ(
+      cli::run_cli({"--sim", scenario, "--events", "run", "peak_trial", "stop_on_3_losses=true"}),
+      0);
+  EXPECT_TRUE(printed.contains("event tap [1115,630] on lobby"));
+  EXPECT_TRUE(printed.contains("event tap [640,680] on defeat"));
+  EXPECT_TRUE(printed.contains("[巅峰试炼] 结算：1胜 3负"));
+  EXPECT_EQ(printed.lines().back(), "[巅峰试炼] 已停止");
+}
+
+TEST(CliRunTest, AnErrorEndingTheRunExitsNonZeroAndTheProcessGoesOn) {
+  const std::string wide = get_resource_path("tests/scenarios/wide_screen.json");
+  testing::PrintCapture printed;
+  EXPECT_EQ(cli::run_cli({"--sim", wide, "--events", "run", "peak_trial"}), 1);
+  EXPECT_EQ(printed.lines().back(), "[巅峰试炼] 已停止");
+  EXPECT_EQ(printed.count_prefix("event "), 0u);
+  // Bad own keys fail at construction, before any device work.
+  const std::string scenario = get_resource_path("tests/scenarios/peak_trial.json");
+  EXPECT_EQ(cli::run_cli({"--sim", scenario, "run", "twin_trial", "role=leader"}), 2);
+  EXPECT_TRUE(printed.contains("双生试炼身份必须为队长或队员"));
+  EXPECT_EQ(cli::run_cli({"--sim", scenario, "run", "attack_defense", "strategy=x"}), 2);
+  EXPECT_TRUE(printed.contains("攻防特训策略必须是 rewards、daily 或 default"));
+  EXPECT_EQ(cli::run_cli({"--sim", scenario, "run", "peak_trial", "role=member"}), 2);
+  // The run goes on as a whole: a second one in the same process still works.
+  EXPECT_EQ(cli::run_cli({"--sim", scenario, "run", "peak_trial", "stop_after=20"}), 0);
+}
+
 TEST(CliRunTest, ArenaOptionsFromKeys) {
   std::string error;
   auto settings =

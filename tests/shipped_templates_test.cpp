@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include <nlohmann/json.hpp>
 
@@ -39,39 +40,97 @@ std::vector<Folder> shipped_folders() {
   return folders;
 }
 
-TEST(ShippedTemplatesTest, EachIsFoundWhereShownAndOthersStayBelow) {
+// Folders whose templates are searched on the same frames as another's: the
+// lobby trials look for the arena's battle and result marks too.
+const std::map<std::string, std::vector<std::string>> kSearchedWith = {
+    {"peak_trial", {"jjc"}},
+    {"twin_trial", {"jjc"}},
+    {"attack_defense_training", {"jjc"}},
+    {"bond_duel", {"jjc"}},
+};
+
+struct Loaded {
+  std::string label;
+  cv::Mat image;
+  bool partner = false;  // from a folder searched together with the one tested
+};
+
+std::vector<Loaded> load_folder(const Folder& folder) {
+  ImageRecognizer recognizer(folder.dir);
+  std::vector<Loaded> loaded;
+  for (const auto& name : folder.names) {
+    auto image = recognizer.load_template(name);
+    EXPECT_TRUE(image) << folder.dir << "/" << name;
+    if (image)
+      loaded.push_back({fs::path(folder.dir).filename().string() + "/" + name, *image});
+  }
+  return loaded;
+}
+
+TEST(ShippedTemplatesTest, EachIsFoundWhereShownAndOthersSearchedWithItStayBelow) {
   testing::PrintCapture printed;  // no template may fail to load
   auto folders = shipped_folders();
-  ASSERT_GE(folders.size(), 3u);
-  for (const auto& folder : folders) {
-    ImageRecognizer recognizer(folder.dir);
-    std::vector<cv::Mat> templates;
-    for (const auto& name : folder.names) {
-      auto loaded = recognizer.load_template(name);
-      ASSERT_TRUE(loaded) << folder.dir << "/" << name;
-      templates.push_back(*loaded);
+  ASSERT_GE(folders.size(), 7u);
+  std::map<std::string, std::vector<Loaded>> by_folder;
+  for (const auto& folder : folders)
+    by_folder[fs::path(folder.dir).filename().string()] = load_folder(folder);
+  ImageRecognizer recognizer;
+  for (const auto& [name, own] : by_folder) {
+    // Every template searched on a frame with this folder's.
+    std::vector<Loaded> group = own;
+    auto partners = kSearchedWith.find(name);
+    if (partners != kSearchedWith.end()) {
+      for (const auto& partner : partners->second) {
+        ASSERT_TRUE(by_folder.count(partner)) << partner;
+        for (Loaded loaded : by_folder[partner]) {
+          loaded.partner = true;
+          group.push_back(loaded);
+        }
+      }
     }
-    for (size_t shown = 0; shown < templates.size(); ++shown) {
-      SCOPED_TRACE(folder.dir + "/" + folder.names[shown]);
-      cv::Mat screen = sim::textured_background(480, 320, 40 + static_cast<uint32_t>(shown),
+    for (size_t shown = 0; shown < group.size(); ++shown) {
+      SCOPED_TRACE(group[shown].label);
+      // Just large enough for the largest template around the shown one.
+      cv::Mat screen = sim::textured_background(380, 180, 40 + static_cast<uint32_t>(shown),
                                                 cv::Scalar(90, 100, 110));
-      const cv::Mat& templ = templates[shown];
-      templ.copyTo(screen(cv::Rect(60, 50, templ.cols, templ.rows)));
-      auto own = recognizer.match_template(screen, templ, -1.0);
-      ASSERT_TRUE(own);
-      EXPECT_GE(own->confidence, 0.95);
-      EXPECT_EQ(own->top_left, cv::Point(60, 50));
-      for (size_t other = 0; other < templates.size(); ++other) {
-        if (other == shown)
+      const cv::Mat& templ = group[shown].image;
+      templ.copyTo(screen(cv::Rect(30, 35, templ.cols, templ.rows)));
+      auto found = recognizer.match_template(screen, templ, -1.0);
+      ASSERT_TRUE(found);
+      EXPECT_GE(found->confidence, 0.95);
+      EXPECT_EQ(found->top_left, cv::Point(30, 35));
+      for (size_t other = 0; other < group.size(); ++other) {
+        // Two partner templates were already checked in their own folder.
+        if (other == shown || (group[shown].partner && group[other].partner))
           continue;
-        auto score = recognizer.match_template(screen, templates[other], -1.0);
+        auto score = recognizer.match_template(screen, group[other].image, -1.0);
         ASSERT_TRUE(score);
-        EXPECT_LT(score->confidence, 0.6)
-            << folder.names[shown] << " shows " << folder.names[other];
+        EXPECT_LT(score->confidence, 0.6) << group[shown].label << " shows " << group[other].label;
       }
     }
   }
   EXPECT_TRUE(printed.lines().empty());
+}
+
+TEST(ShippedTemplatesTest, BondDuelTemplatesFitTheirSearchRegions) {
+  ImageRecognizer recognizer("assets/templates/bond_duel");
+  struct Case {
+    std::string name;
+    cv::Size region;
+  };
+  std::vector<Case> cases = {
+      {"match.png", {140, 155}},        {"participation.png", {48, 96}},
+      {"reward_popup.png", {495, 182}}, {"defeat_ready.png", {125, 110}},
+      {"defeat_claimed.png", {85, 30}}, {"participation_ready.png", {76, 35}},
+  };
+  for (int n = 1; n <= 4; ++n)
+    cases.push_back({"participation_claimed_" + std::to_string(n) + ".png", {76, 35}});
+  for (const auto& c : cases) {
+    auto templ = recognizer.load_template(c.name);
+    ASSERT_TRUE(templ) << c.name;
+    EXPECT_LE(templ->cols, c.region.width) << c.name;
+    EXPECT_LE(templ->rows, c.region.height) << c.name;
+  }
 }
 
 TEST(ShippedTemplatesTest, ArenaDataFitsItsUses) {

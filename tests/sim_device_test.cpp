@@ -7,6 +7,7 @@
 #include "adb/adb_manager.h"
 #include "adb/screenshot.h"
 #include "image_recognition/image_conversion.h"
+#include "image_recognition/image_recognizer.h"
 #include "mouse/mouse_simulator.h"
 #include "sim_runner.h"
 #include "support/print_capture.h"
@@ -116,6 +117,90 @@ TEST(SimBridgeTest, TapsMoveBetweenScenesOnlyInsideRegions) {
   EXPECT_EQ(events[0].args, (Lines{"50", "50"}));
   EXPECT_EQ(events[0].scene, "menu");
   EXPECT_LT(events[0].time, events[1].time);
+}
+
+TEST(SimStateTest, CountersShowSpritesAndPickBranches) {
+  auto session = testing::session_for(testing::test_scenario("game_state.json"));
+  auto& device = *session.device;
+  MouseSimulator mouse("adb", std::nullopt, {}, session.runtime);
+  ImageRecognizer jjc("assets/templates/jjc");
+  auto shows = [&](const char* name) { return bool(jjc.recognize(device.screen(), name, 0.9)); };
+  EXPECT_TRUE(shows("jjc_play_start.png"));
+  EXPECT_FALSE(shows("jjc_play_again.png"));
+
+  // The sprite's tap adds to its counter without leaving the scene; the
+  // sprite then hides and no longer answers taps.
+  EXPECT_TRUE(mouse.click(150, 120));
+  EXPECT_EQ(device.current_scene(), "bar");
+  EXPECT_EQ(device.counter("claimed"), 1);
+  EXPECT_FALSE(shows("jjc_play_start.png"));
+  EXPECT_TRUE(shows("jjc_play_again.png"));
+  EXPECT_TRUE(mouse.click(150, 120));
+  EXPECT_EQ(device.counter("claimed"), 1);
+
+  // A tap region with only a change; the fill shows at exactly 2.
+  EXPECT_TRUE(mouse.click(920, 120));
+  EXPECT_EQ(device.counter("claimed"), 2);
+  EXPECT_EQ(device.screen().at<cv::Vec3b>(620, 620), cv::Vec3b(20, 20, 250));
+  EXPECT_TRUE(mouse.click(920, 120));
+  EXPECT_NE(device.screen().at<cv::Vec3b>(620, 620), cv::Vec3b(20, 20, 250));
+
+  // The timer's change comes before the branch reads it.
+  EXPECT_TRUE(mouse.click(920, 420));
+  session.clock->sleep(5);
+  EXPECT_EQ(device.current_scene(), "bar");
+  EXPECT_EQ(device.counter("losses"), 1);
+  EXPECT_TRUE(mouse.click(920, 420));
+  session.clock->sleep(5);
+  EXPECT_EQ(device.current_scene(), "closed");
+  EXPECT_EQ(device.counter("losses"), 2);
+}
+
+TEST(SimStateTest, RendersAreCachedPerScreenAndCounterValue) {
+  auto session = testing::session_for(testing::test_scenario("game_state.json"));
+  auto& device = *session.device;
+  MouseSimulator mouse("adb", std::nullopt, {}, session.runtime);
+  Screenshot shot("adb", std::nullopt, {}, session.runtime);
+  auto capture = [&] { return *pil_to_cv2(shot.capture_to_memory()); };
+  const cv::Mat before = capture();
+  capture();
+  EXPECT_EQ(device.renderer().renders(), 1);
+  mouse.click(920, 120);  // claimed 0 -> 1: the sprites change
+  const cv::Mat after = capture();
+  EXPECT_EQ(device.renderer().renders(), 2);
+  EXPECT_FALSE(same_pixels(before, after));
+  mouse.click(920, 120);
+  mouse.click(920, 120);  // 3: a value not seen before is a screen of its own
+  capture();
+  capture();
+  EXPECT_EQ(device.renderer().renders(), 3);
+  EXPECT_EQ(device.renderer().encodes(), 3);
+}
+
+TEST(SimStateTest, CaptureFailureWindowsAndTheRecord) {
+  auto scenario = sim::load_scenario_file(testing::test_scenario("game_state.json"));
+  scenario.faults.capture_failures = {{10, 20}};
+  auto session = sim::make_sim_session(std::move(scenario));
+  Screenshot shot("adb", std::nullopt, {}, session.runtime);
+  MouseSimulator mouse("adb", std::nullopt, {}, session.runtime);
+  PrintCapture printed;
+  std::vector<bool> got;
+  for (int i = 0; i < 5; ++i) {
+    got.push_back(shot.capture_to_memory().has_value());
+    if (i == 0)
+      mouse.click(920, 120);
+    session.clock->sleep(8 - session.clock->monotonic() + 8 * i);
+  }
+  // Captures near 0, 8, 16, 24 and 32 s: only the one at 16 s falls inside.
+  EXPECT_EQ(got, (std::vector<bool>{true, true, false, true, true}));
+  auto record = session.device->record();
+  std::vector<std::string> kinds;
+  for (const auto& event : record)
+    kinds.push_back(event.kind + (event.args == Lines{"failed"} ? "!" : ""));
+  EXPECT_EQ(kinds, (Lines{"capture", "tap", "capture", "capture!", "capture", "capture"}));
+  EXPECT_EQ(session.device->events().size(), 1u);  // inputs alone
+  EXPECT_GE(record[3].time, 10);
+  EXPECT_LT(record[3].time, 20);
 }
 
 TEST(SimBridgeTest, InputToolsRecordTheirArguments) {

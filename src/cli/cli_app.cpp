@@ -3,6 +3,7 @@
 #include <map>
 
 #include "cli/cli_context.h"
+#include "event_text.h"
 #include "platform/print_sink.h"
 #include "sim_session.h"
 
@@ -36,6 +37,9 @@ int run_cli(const std::vector<std::string>& args) {
     return run_command(*options, Runtime::system());
   try {
     auto session = sim::make_sim_session_from_file(*options->sim_scenario);
+    if (options->events)
+      session.device->set_event_listener(
+          [](const sim::InputEvent& e) { print(sim::event_line(e)); });
     return run_command(*options, session.runtime);
   } catch (const std::runtime_error& failure) {
     return usage_error(std::string("无法加载模拟场景: ") + failure.what());

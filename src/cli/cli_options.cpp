@@ -10,6 +10,10 @@ std::optional<CliOptions> parse_cli_options(const std::vector<std::string>& args
     const std::string& arg = args[i];
     if (arg.rfind("--", 0) != 0 || arg == "--")
       break;
+    if (arg == "--events") {
+      options.events = true;
+      continue;
+    }
     if (arg != "--adb" && arg != "--device" && arg != "--sim") {
       error = "未知选项: " + arg;
       return std::nullopt;
@@ -31,6 +35,10 @@ std::optional<CliOptions> parse_cli_options(const std::vector<std::string>& args
     error = "--device 与 --sim 不能同时使用";
     return std::nullopt;
   }
+  if (options.events && !options.sim_scenario) {
+    error = "--events 只能与 --sim 一起使用";
+    return std::nullopt;
+  }
   if (i < args.size() && args[i] == "--")
     ++i;
   if (i >= args.size()) {
@@ -43,8 +51,10 @@ std::optional<CliOptions> parse_cli_options(const std::vector<std::string>& args
 }
 
 std::string cli_usage() {
-  return "用法: quillet-cli [--adb PATH] [--device SERIAL | --sim SCENARIO] COMMAND [ARGS...]\n"
+  return "用法: quillet-cli [--adb PATH] [--device SERIAL | --sim SCENARIO] [--events] COMMAND "
+         "[ARGS...]\n"
          "  --sim SCENARIO 在模拟设备上运行 (虚拟时间)\n"
+         "  --events       打印模拟设备收到的每个输入\n"
          "命令:\n"
          "  devices                         列出已连接的设备\n"
          "  screenshot [FILE]               截图并保存为PNG (默认 screenshot.png)\n"
@@ -54,7 +64,13 @@ std::string cli_usage() {
          "  text TEXT                       输入文本\n"
          "  match DIR NAME [THRESHOLD] [--all] [--image FILE]  模板匹配\n"
          "  replay NAME... [--file FILE]    回放坐标脚本\n"
-         "  run arena [key=value ...]       运行竞技场脚本 (例如 max_matches=3 battle_mode=rank)\n";
+         "  run KIND [key=value ...]        运行脚本 (例如 run arena max_matches=3 "
+         "battle_mode=rank)\n"
+         "                                  KIND: arena, peak_trial, twin_trial "
+         "(role=captain|member),\n"
+         "                                  attack_defense (strategy=daily|rewards|default), "
+         "bond_duel\n"
+         "                                  stop_after=SECONDS 到时停止脚本\n";
 }
 
 }  // namespace quillet::cli

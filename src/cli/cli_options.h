@@ -10,11 +10,12 @@ struct CliOptions {
   std::string adb_path = "adb";
   std::optional<std::string> device_id;
   std::optional<std::string> sim_scenario;
+  bool events = false;  // print each input the simulated device receives
   std::string command;
   std::vector<std::string> arguments;
 };
 
-// Parses "[--adb PATH] [--device SERIAL | --sim SCENARIO] COMMAND ARGS...".
+// Parses "[--adb PATH] [--device SERIAL | --sim SCENARIO] [--events] COMMAND ARGS...".
 // On a bad command line gives nothing and sets `error`.
 std::optional<CliOptions> parse_cli_options(const std::vector<std::string>& args,
                                             std::string& error);

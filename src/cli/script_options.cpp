@@ -58,6 +58,24 @@ std::optional<std::map<std::string, std::string>> parse_key_values(
   return settings;
 }
 
+std::optional<double> take_stop_after(std::map<std::string, std::string>& settings,
+                                      std::string& error) {
+  auto found = settings.find("stop_after");
+  if (found == settings.end())
+    return std::nullopt;
+  const std::string text = found->second;
+  settings.erase(found);
+  try {
+    size_t used = 0;
+    const double seconds = std::stod(text, &used);
+    if (used == text.size() && seconds > 0)
+      return seconds;
+  } catch (const std::exception&) {
+  }
+  error = "参数 stop_after 的值无效: " + text;
+  return std::nullopt;
+}
+
 std::optional<ArenaOptions> arena_options_from(const std::map<std::string, std::string>& settings,
                                                std::string& error) {
   ArenaOptions options;

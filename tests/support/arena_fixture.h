@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "scripts/arena_script.h"
+#include "scripts/arena/arena_script.h"
 #include "support/print_capture.h"
 #include "support/sim_fixture.h"
 

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "platform/print_sink.h"
-#include "scripts/arena_script.h"
+#include "scripts/arena/arena_script.h"
 #include "ui/main_window/shutdown_countdown.h"
 #include "ui/widgets/capsule_tabs.h"
 #include "ui/window_fixture.h"

@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
   const QDir templates(assets + "/templates");
 
   std::vector<TemplateSpec> all;
-  for (auto table : {jjc_templates, fight_templates, menu_templates}) {
+  for (auto table : {jjc_templates, fight_templates, menu_templates, peak_trial_templates,
+                     twin_trial_templates, attack_defense_templates, bond_duel_templates}) {
     auto arts = table();
     all.insert(all.end(), arts.begin(), arts.end());
   }

@@ -31,6 +31,10 @@ struct TemplateSpec {
 std::vector<TemplateSpec> jjc_templates();
 std::vector<TemplateSpec> fight_templates();
 std::vector<TemplateSpec> menu_templates();
+std::vector<TemplateSpec> peak_trial_templates();
+std::vector<TemplateSpec> twin_trial_templates();
+std::vector<TemplateSpec> attack_defense_templates();
+std::vector<TemplateSpec> bond_duel_templates();
 
 struct NinjaSpec {
   int id;

@@ -14,7 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "scripts/arena_script.h"
+#include "scripts/arena/arena_script.h"
 #include "ui/main_window/navigation.h"
 #include "ui/style/style_sheet.h"
 #include "ui/widgets/capsule_tabs.h"

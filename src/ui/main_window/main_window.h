@@ -14,7 +14,7 @@
 #include "config/secret_store.h"
 #include "mouse/mouse_simulator.h"
 #include "platform/runtime.h"
-#include "scripts/arena_script.h"
+#include "scripts/arena/arena_script.h"
 #include "ui/log_redirector.h"
 #include "ui/main_window/shutdown_countdown.h"
 #include "ui/main_window/window_geometry.h"

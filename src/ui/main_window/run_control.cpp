@@ -13,7 +13,8 @@
 #include <thread>
 
 #include "platform/print_sink.h"
-#include "scripts/arena_script.h"
+#include "scripts/arena/arena_script.h"
+#include "scripts/common/script_host.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/navigation.h"
 #include "ui/widgets/capsule_tabs.h"
@@ -36,10 +37,11 @@ std::optional<std::string> beg_template_of(const QComboBox* box) {
   return value.toString().toStdString();
 }
 
-// The script runs on a thread of its own, which keeps it alive until it ends.
+// The script runs on a thread of its own, which keeps it alive until it ends;
+// an error that leaves start() ends that thread only.
 template <typename Script>
 void start_worker(const std::shared_ptr<Script>& script) {
-  std::thread([script] { script->start(); }).detach();
+  std::thread([script] { run_script_body([&] { script->start(); }); }).detach();
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "scripts/ninja_list.h"
+#include "scripts/arena/ninja_list.h"
 
 #include <filesystem>
 #include <fstream>

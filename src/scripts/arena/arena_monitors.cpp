@@ -6,7 +6,7 @@
 #include "image_recognition/image_conversion.h"
 
 #include "platform/print_sink.h"
-#include "scripts/arena_script.h"
+#include "scripts/arena/arena_script.h"
 #include "scripts/common/script_text.h"
 
 namespace quillet {

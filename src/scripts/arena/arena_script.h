@@ -11,8 +11,8 @@
 #include "image_recognition/image_recognizer.h"
 #include "mouse/mouse_simulator.h"
 #include "platform/runtime.h"
+#include "scripts/arena/ninja_list.h"
 #include "scripts/coordinate_script_executor.h"
-#include "scripts/ninja_list.h"
 
 namespace quillet {
 

@@ -1,4 +1,4 @@
-#include "scripts/arena_script.h"
+#include "scripts/arena/arena_script.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 // The arena's battle entry and opening: first-turn check, ultimates,
 // coordinate scripts, the second-round monitor, auto battle and the beg step.
 #include "platform/print_sink.h"
-#include "scripts/arena_script.h"
+#include "scripts/arena/arena_script.h"
 #include "scripts/common/script_text.h"
 
 namespace quillet {
