@@ -122,7 +122,7 @@ ShellReply SimDevice::tool_screencap(const std::vector<std::string>& argv) {
   }
   std::string bytes;
   if (png || (file && file->size() > 4 && file->substr(file->size() - 4) == ".png")) {
-    bytes = renderer_.png(scene_locked());
+    bytes = renderer_.png(scene_locked(), captures_++);
     if (faults.corrupt_captures != 0) {
       if (faults.corrupt_captures > 0)
         --faults.corrupt_captures;
@@ -131,7 +131,7 @@ ShellReply SimDevice::tool_screencap(const std::vector<std::string>& argv) {
   } else {
     // Raw form: width, height, format (1 = RGBA_8888), then the pixels.
     cv::Mat rgba;
-    cv::cvtColor(renderer_.frame(scene_locked()), rgba, cv::COLOR_BGR2RGBA);
+    cv::cvtColor(renderer_.frame(scene_locked(), captures_++), rgba, cv::COLOR_BGR2RGBA);
     uint32_t header[3] = {static_cast<uint32_t>(rgba.cols), static_cast<uint32_t>(rgba.rows), 1};
     bytes.assign(reinterpret_cast<const char*>(header), sizeof header);
     bytes.append(reinterpret_cast<const char*>(rgba.data), rgba.total() * 4);

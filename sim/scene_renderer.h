@@ -17,10 +17,14 @@ class SceneRenderer {
  public:
   SceneRenderer(int width, int height, std::string template_root);
 
-  // The screen as BGR pixels.
-  const cv::Mat& frame(const Scene& scene);
+  // The screen as BGR pixels; `variant` picks one of a jittered scene's
+  // pictures (below) and is ignored for a scene without jitter.
+  const cv::Mat& frame(const Scene& scene, int variant = 0);
   // The screen as screencap writes it: an RGBA PNG.
-  const std::string& png(const Scene& scene);
+  const std::string& png(const Scene& scene, int variant = 0);
+
+  // How many distinct pictures the scene has: 1 without jittered sprites.
+  static int variants(const Scene& scene);
 
   // The pixel size of a template file (loaded once).
   cv::Size template_size(const std::string& templ);
@@ -33,8 +37,8 @@ class SceneRenderer {
     cv::Mat frame;
     std::string png;
   };
-  Entry& entry(const Scene& scene);
-  cv::Mat render(const Scene& scene);
+  Entry& entry(const Scene& scene, int variant);
+  cv::Mat render(const Scene& scene, int variant);
   const cv::Mat& template_image(const std::string& templ);
 
   int width_, height_;
