@@ -14,7 +14,9 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${QUILLET_BUILD_DIR:-$root/build}"
 bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh"
+# The main job needs the window, the command-line runner and the simulated
+# device; the test command builds the rest.
+bash "$root/scripts/build.sh" quillet quillet-cli quillet-simdevice
 cli="$build/src/quillet-cli"
 simdevice="$build/src/quillet-simdevice"
 

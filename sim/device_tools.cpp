@@ -124,7 +124,7 @@ ShellReply SimDevice::tool_screencap(const std::vector<std::string>& argv) {
   }
   std::string bytes;
   if (png || (file && file->size() > 4 && file->substr(file->size() - 4) == ".png")) {
-    bytes = renderer_.png(scene_locked(), scenario_.counters);
+    bytes = renderer_.png(scene_locked(), scenario_.counters, captures_++);
     if (faults.corrupt_captures != 0) {
       if (faults.corrupt_captures > 0)
         --faults.corrupt_captures;
@@ -133,7 +133,8 @@ ShellReply SimDevice::tool_screencap(const std::vector<std::string>& argv) {
   } else {
     // Raw form: width, height, format (1 = RGBA_8888), then the pixels.
     cv::Mat rgba;
-    cv::cvtColor(renderer_.frame(scene_locked(), scenario_.counters), rgba, cv::COLOR_BGR2RGBA);
+    cv::cvtColor(renderer_.frame(scene_locked(), scenario_.counters, captures_++), rgba,
+                 cv::COLOR_BGR2RGBA);
     uint32_t header[3] = {static_cast<uint32_t>(rgba.cols), static_cast<uint32_t>(rgba.rows), 1};
     bytes.assign(reinterpret_cast<const char*>(header), sizeof header);
     bytes.append(reinterpret_cast<const char*>(rgba.data), rgba.total() * 4);

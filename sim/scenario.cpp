@@ -61,6 +61,17 @@ CounterChanges read_changes(const json& value) {
   return changes;
 }
 
+Jitter read_jitter(const json& value) {
+  Jitter jitter;
+  jitter.seed = value.value("seed", 1u);
+  jitter.move = value.value("move", 0);
+  jitter.brightness = value.value("brightness", 0);
+  jitter.frames = value.value("frames", 8);
+  if (jitter.move < 0 || jitter.brightness < 0 || jitter.frames < 1)
+    throw std::runtime_error("jitter needs move >= 0, brightness >= 0 and frames >= 1");
+  return jitter;
+}
+
 Scene read_scene(const std::string& name, const json& value) {
   Scene scene;
   scene.name = name;
@@ -81,6 +92,8 @@ Scene read_scene(const std::string& name, const json& value) {
     sprite.noise = s.value("noise", 0);
     sprite.when = read_when(s);
     sprite.add = read_changes(s);
+    if (s.contains("jitter"))
+      sprite.jitter = read_jitter(s["jitter"]);
     scene.sprites.push_back(sprite);
   }
   for (const json& f : member(value, "fills")) {
@@ -100,8 +113,11 @@ Scene read_scene(const std::string& name, const json& value) {
     scene.keys[key] = target.get<std::string>();
   }
   if (value.contains("timer")) {
-    scene.timer = Timer{value["timer"].at("after").get<double>(),
-                        value["timer"].at("goto").get<std::string>(), read_changes(value["timer"])};
+    const json& timer = value["timer"];
+    scene.timer = Timer{timer.at("after").get<double>(), timer.at("goto").get<std::string>(),
+                        read_changes(timer), std::nullopt};
+    if (timer.contains("without_input"))
+      scene.timer->without_input = timer["without_input"].get<std::string>();
   }
   for (const auto& [counter, amount] : member(value, "on_enter", true).items()) {
     scene.on_enter[counter] = amount.get<int>();
@@ -115,8 +131,8 @@ Faults read_faults(const json& value) {
   faults.corrupt_captures = value.value("corrupt_captures", 0);
   faults.translate_line_ends = value.value("translate_line_ends", false);
   for (const json& s : member(value, "slow")) {
-    faults.slow.push_back(
-        {s.at("command").get<std::string>(), s.at("seconds").get<double>(), s.value("times", -1)});
+    faults.slow.push_back({s.at("command").get<std::string>(), s.at("seconds").get<double>(),
+                           s.value("times", -1), s.value("late", false)});
   }
   for (const json& w : member(value, "offline")) {
     faults.offline.push_back({w.at("from").get<double>(), w.at("until").get<double>()});
@@ -154,8 +170,11 @@ void validate(const Scenario& scenario) {
     }
     for (const auto& [key, target] : scene.keys)
       check_target(scenario, target, "scene " + name);
-    if (scene.timer)
+    if (scene.timer) {
       check_target(scenario, scene.timer->target, "scene " + name);
+      if (scene.timer->without_input)
+        check_target(scenario, *scene.timer->without_input, "scene " + name);
+    }
   }
   for (const auto& [name, branch] : scenario.branches) {
     for (const auto& c : branch.cases)
@@ -192,6 +211,16 @@ Scenario parse_scenario(const std::string& json_text) {
     }
     for (const auto& [name, value] : root.at("scenes").items()) {
       scenario.scenes[name] = read_scene(name, value);
+    }
+    // A scenario-wide jitter reaches every sprite without one of its own.
+    if (root.contains("jitter")) {
+      const Jitter jitter = read_jitter(root["jitter"]);
+      for (auto& [name, scene] : scenario.scenes) {
+        for (auto& sprite : scene.sprites) {
+          if (!sprite.jitter)
+            sprite.jitter = jitter;
+        }
+      }
     }
     scenario.start = root.value(
         "start", scenario.scenes.empty() ? std::string() : scenario.scenes.begin()->first);

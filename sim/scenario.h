@@ -46,6 +46,16 @@ struct Branch {
   Target otherwise;
 };
 
+// A seeded wobble of a sprite from capture to capture: moved by up to `move`
+// pixels and lit up to `brightness` levels brighter or darker, unevenly, so
+// that a match is never a pixel-perfect 1.0. Pictures repeat after `frames`.
+struct Jitter {
+  uint32_t seed = 1;
+  int move = 0;
+  int brightness = 0;
+  int frames = 8;
+};
+
 struct Sprite {
   std::string templ;  // path under assets/templates, e.g. "jjc/jjc_ready.png"
   int x = 0, y = 0;
@@ -54,6 +64,7 @@ struct Sprite {
   int noise = 0;                  // seeded grain of this amplitude over the sprite
   std::optional<Condition> when;  // shown (and tappable) only while it holds
   CounterChanges add;             // applied by a tap inside the sprite
+  std::optional<Jitter> jitter;   // per-capture wobble; none: the same pixels every time
 };
 
 struct Fill {
@@ -74,6 +85,9 @@ struct Timer {
   double after = 0;  // seconds after entering the scene
   Target target;
   CounterChanges add;  // applied when it fires
+  // Taken instead when no input arrived while the scene showed: an outcome
+  // that depends on the player having acted.
+  std::optional<Target> without_input;
 };
 
 struct Scene {
@@ -103,6 +117,9 @@ struct SlowCommand {
   std::string prefix;  // device command line prefix, e.g. "screencap"
   double seconds = 0;  // a delay past the caller's bound is a hang
   int times = -1;      // -1: always
+  // The command still takes effect when its time is up, after a caller that
+  // gave up on it has moved on (the in-process runner; the daemon always does).
+  bool late = false;
 };
 
 // Failures the device can show; a scenario sets them, tests change them.

@@ -1,5 +1,6 @@
 #include "scene_renderer.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -38,6 +39,63 @@ cv::Mat textured_background(int width, int height, uint32_t seed, const cv::Scal
   return background;
 }
 
+namespace {
+
+// One sprite's wobble in one picture: where it goes and how it is lit.
+struct Wobble {
+  cv::Point shift;
+  double offset = 0;  // levels added everywhere
+  double ramp = 0;    // levels added from left (-ramp/2) to right (+ramp/2)
+  double grain = 0;   // each pixel's own flicker, up to this many levels
+  uint64_t seed = 0;
+};
+
+Wobble wobble(const Jitter& jitter, int variant, size_t sprite_index) {
+  const uint64_t seed = static_cast<uint64_t>(jitter.seed) * 1000003u +
+                        static_cast<uint64_t>(variant % jitter.frames) * 7919u + sprite_index;
+  cv::RNG rng(seed);
+  Wobble w;
+  w.shift = {rng.uniform(-jitter.move, jitter.move + 1),
+             rng.uniform(-jitter.move, jitter.move + 1)};
+  const double brightness = jitter.brightness;
+  w.offset = rng.uniform(-brightness, brightness);
+  w.ramp = rng.uniform(-brightness, brightness);
+  w.grain = brightness / 2;
+  w.seed = seed;
+  return w;
+}
+
+// Uneven light and flicker: a flat change alone leaves a normalised match at
+// 1.0, as if nothing had changed.
+void light(cv::Mat area, const Wobble& w) {
+  cv::Mat lit;
+  area.convertTo(lit, CV_32FC3);
+  for (int x = 0; x < lit.cols; ++x) {
+    const double share = lit.cols > 1 ? static_cast<double>(x) / (lit.cols - 1) - 0.5 : 0;
+    lit.col(x) += cv::Scalar::all(w.offset + w.ramp * share);
+  }
+  if (w.grain > 0) {
+    cv::Mat flicker(lit.size(), CV_32FC1);
+    cv::RNG(w.seed ^ 0x9e3779b97f4a7c15ull).fill(flicker, cv::RNG::UNIFORM, -w.grain, w.grain);
+    cv::Mat channels[] = {flicker, flicker, flicker};
+    cv::Mat grey;
+    cv::merge(channels, 3, grey);
+    lit += grey;
+  }
+  lit.convertTo(area, CV_8UC3);
+}
+
+}  // namespace
+
+int SceneRenderer::variants(const Scene& scene) {
+  int count = 1;
+  for (const auto& sprite : scene.sprites) {
+    if (sprite.jitter)
+      count = std::max(count, sprite.jitter->frames);
+  }
+  return count;
+}
+
 SceneRenderer::SceneRenderer(int width, int height, std::string template_root)
     : width_(width), height_(height), template_root_(std::move(template_root)) {}
 
@@ -66,7 +124,8 @@ std::string cache_key(const Scene& scene, const std::map<std::string, int>& coun
 
 }  // namespace
 
-cv::Mat SceneRenderer::render(const Scene& scene, const std::map<std::string, int>& counters) {
+cv::Mat SceneRenderer::render(const Scene& scene, const std::map<std::string, int>& counters,
+                              int variant) {
   cv::Mat screen = textured_background(width_, height_, scene.background_seed, scene.tone);
   for (const auto& fill : scene.fills) {
     if (!shown(fill.when, counters))
@@ -81,22 +140,26 @@ cv::Mat SceneRenderer::render(const Scene& scene, const std::map<std::string, in
       cv::rectangle(screen, box, fill.colour, cv::FILLED);
     }
   }
-  for (const auto& sprite : scene.sprites) {
+  for (size_t index = 0; index < scene.sprites.size(); ++index) {
+    const Sprite& sprite = scene.sprites[index];
     if (!shown(sprite.when, counters))
       continue;
     const cv::Mat& image = template_image(sprite.templ);
+    const Wobble w = sprite.jitter ? wobble(*sprite.jitter, variant, index) : Wobble{};
+    const cv::Point at(sprite.x + w.shift.x, sprite.y + w.shift.y);
     const cv::Rect where =
-        cv::Rect(sprite.x, sprite.y, image.cols, image.rows) & cv::Rect(0, 0, width_, height_);
+        cv::Rect(at.x, at.y, image.cols, image.rows) & cv::Rect(0, 0, width_, height_);
     if (where.empty())
       continue;
-    const cv::Mat part =
-        image(cv::Rect(where.x - sprite.x, where.y - sprite.y, where.width, where.height));
+    const cv::Mat part = image(cv::Rect(where.x - at.x, where.y - at.y, where.width, where.height));
     if (sprite.opacity >= 1.0) {
       part.copyTo(screen(where));
     } else {
       cv::Mat under = screen(where);
       cv::addWeighted(part, sprite.opacity, under, 1.0 - sprite.opacity, 0, under);
     }
+    if (sprite.jitter && sprite.jitter->brightness > 0)
+      light(screen(where), w);
     if (sprite.noise > 0) {
       // Grain over the sprite weakens its match the way a busy screen does.
       cv::Mat grain(where.size(), CV_16SC3);
@@ -131,13 +194,15 @@ cv::Size SceneRenderer::template_size(const std::string& templ) {
 }
 
 SceneRenderer::Entry& SceneRenderer::entry(const Scene& scene,
-                                           const std::map<std::string, int>& counters) {
-  const std::string key = cache_key(scene, counters);
+                                           const std::map<std::string, int>& counters,
+                                           int variant) {
+  variant %= variants(scene);
+  const std::string key = cache_key(scene, counters) + "#" + std::to_string(variant);
   auto found = cache_.find(key);
   if (found != cache_.end())
     return found->second;
   Entry fresh;
-  fresh.frame = render(scene, counters);
+  fresh.frame = render(scene, counters, variant);
   cv::Mat rgba;
   cv::cvtColor(fresh.frame, rgba, cv::COLOR_BGR2BGRA);
   std::vector<unsigned char> bytes;
@@ -147,16 +212,16 @@ SceneRenderer::Entry& SceneRenderer::entry(const Scene& scene,
   return cache_.emplace(key, std::move(fresh)).first->second;
 }
 
-const cv::Mat& SceneRenderer::frame(const Scene& scene,
-                                    const std::map<std::string, int>& counters) {
+const cv::Mat& SceneRenderer::frame(const Scene& scene, const std::map<std::string, int>& counters,
+                                    int variant) {
   std::lock_guard<std::mutex> lock(mutex_);
-  return entry(scene, counters).frame;
+  return entry(scene, counters, variant).frame;
 }
 
 const std::string& SceneRenderer::png(const Scene& scene,
-                                      const std::map<std::string, int>& counters) {
+                                      const std::map<std::string, int>& counters, int variant) {
   std::lock_guard<std::mutex> lock(mutex_);
-  return entry(scene, counters).png;
+  return entry(scene, counters, variant).png;
 }
 
 }  // namespace quillet::sim

@@ -18,10 +18,16 @@ class SceneRenderer {
   SceneRenderer(int width, int height, std::string template_root);
 
   // The screen as BGR pixels, with the sprites and fills whose `when` holds
-  // for these counters.
-  const cv::Mat& frame(const Scene& scene, const std::map<std::string, int>& counters = {});
+  // for these counters; `variant` picks one of a jittered scene's pictures
+  // (below) and is ignored for a scene without jitter.
+  const cv::Mat& frame(const Scene& scene, const std::map<std::string, int>& counters = {},
+                       int variant = 0);
   // The screen as screencap writes it: an RGBA PNG.
-  const std::string& png(const Scene& scene, const std::map<std::string, int>& counters = {});
+  const std::string& png(const Scene& scene, const std::map<std::string, int>& counters = {},
+                         int variant = 0);
+
+  // How many distinct pictures the scene has: 1 without jittered sprites.
+  static int variants(const Scene& scene);
 
   // The pixel size of a template file (loaded once).
   cv::Size template_size(const std::string& templ);
@@ -34,8 +40,8 @@ class SceneRenderer {
     cv::Mat frame;
     std::string png;
   };
-  Entry& entry(const Scene& scene, const std::map<std::string, int>& counters);
-  cv::Mat render(const Scene& scene, const std::map<std::string, int>& counters);
+  Entry& entry(const Scene& scene, const std::map<std::string, int>& counters, int variant);
+  cv::Mat render(const Scene& scene, const std::map<std::string, int>& counters, int variant);
   const cv::Mat& template_image(const std::string& templ);
 
   int width_, height_;

@@ -39,25 +39,51 @@ void SimDevice::enter_locked(const Target& target, double at) {
   }
   scene_ = name;
   entered_at_ = at;
+  input_arrived_ = false;
   for (const auto& [counter, amount] : scene_locked().on_enter)
     scenario_.counters[counter] += amount;
 }
 
 // Timers that ran out since the last look fire at the time they ran out, so a
-// chain of timed scenes keeps its own schedule whatever the polling rate.
+// chain of timed scenes keeps its own schedule whatever the polling rate. Late
+// commands land in the same order of time.
 void SimDevice::update_locked() {
   const double now = clock_->monotonic();
   for (int guard = 0; guard < 1000; ++guard) {
     const auto& timer = scene_locked().timer;
-    if (!timer || now < entered_at_ + timer->after)
+    const double timer_at = timer ? entered_at_ + timer->after : now + 1;
+    const bool late_due = !late_commands_.empty() && late_commands_.begin()->first <= now;
+    if (late_due && late_commands_.begin()->first <= timer_at) {
+      auto next = late_commands_.begin();
+      const auto [at, line] = *next;
+      late_commands_.erase(next);
+      run_late_locked(at, line);
+      continue;
+    }
+    if (!timer || now < timer_at)
       return;
     apply_locked(timer->add);
-    enter_locked(timer->target, entered_at_ + timer->after);
+    const bool acted = input_arrived_ || !timer->without_input;
+    enter_locked(acted ? timer->target : *timer->without_input, timer_at);
   }
 }
 
+void SimDevice::run_late_locked(double at, const std::string& command_line) {
+  effect_time_ = at;
+  run_command_line(
+      command_line, [this](const std::vector<std::string>& argv) { return run_tool(argv); },
+      [this](const std::string& pattern) { return expand_locked(pattern); });
+  effect_time_.reset();
+}
+
+void SimDevice::deliver_late(const std::string& command_line, double at) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  late_commands_.emplace(at, command_line);
+}
+
 void SimDevice::record_locked(const std::string& kind, std::vector<std::string> args) {
-  events_.push_back({clock_->monotonic() - origin_, kind, std::move(args), scene_});
+  input_arrived_ = true;
+  events_.push_back({now_locked() - origin_, kind, std::move(args), scene_});
   record_.push_back(events_.back());
   if (event_listener_)
     event_listener_(events_.back());
@@ -142,13 +168,17 @@ ShellReply SimDevice::shell(const std::string& command_line) {
       [this](const std::string& pattern) { return expand_locked(pattern); });
 }
 
-double SimDevice::extra_delay(const std::string& command_line) {
+double SimDevice::extra_delay(const std::string& command_line, bool* late) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (late)
+    *late = false;
   for (auto& slow : scenario_.faults.slow) {
     if (slow.times == 0 || command_line.rfind(slow.prefix, 0) != 0)
       continue;
     if (slow.times > 0)
       --slow.times;
+    if (late)
+      *late = slow.late;
     return slow.seconds;
   }
   return 0;
@@ -230,7 +260,8 @@ void SimDevice::with_faults(const std::function<void(Faults&)>& change) {
 cv::Mat SimDevice::screen() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   update_locked();
-  return renderer_.frame(scene_locked(), scenario_.counters).clone();
+  return renderer_.frame(scene_locked(), scenario_.counters, captures_ > 0 ? captures_ - 1 : 0)
+      .clone();
 }
 
 void SimDevice::tap_locked(double x, double y) {
@@ -249,7 +280,7 @@ void SimDevice::tap_locked(double x, double y) {
       const auto target = sprite.on_tap;
       apply_locked(sprite.add);
       if (target)
-        enter_locked(*target, clock_->monotonic());
+        enter_locked(*target, now_locked());
       return;
     }
   }
@@ -258,7 +289,7 @@ void SimDevice::tap_locked(double x, double y) {
       const Target target = tap.target;
       apply_locked(tap.add);
       if (!target.empty())
-        enter_locked(target, clock_->monotonic());
+        enter_locked(target, now_locked());
       return;
     }
   }
@@ -277,7 +308,7 @@ void SimDevice::key_locked(const std::string& key) {
   const auto& keys = scene_locked().keys;
   auto found = keys.find(key);
   if (found != keys.end())
-    enter_locked(found->second, clock_->monotonic());
+    enter_locked(found->second, now_locked());
 }
 
 }  // namespace quillet::sim

@@ -43,8 +43,12 @@ class SimDevice {
 
   // One command line as the device's shell receives it.
   ShellReply shell(const std::string& command_line);
-  // Seconds a command line takes beyond the usual, from the slow-command faults.
-  double extra_delay(const std::string& command_line);
+  // Seconds a command line takes beyond the usual, from the slow-command faults;
+  // `late` (when given) tells whether the command takes effect even so.
+  double extra_delay(const std::string& command_line, bool* late = nullptr);
+  // Runs a command line once the clock reaches `at`: a slow command whose
+  // caller stopped waiting for it.
+  void deliver_late(const std::string& command_line, double at);
 
   std::optional<std::string> read_file(const std::string& path);
   void write_file(const std::string& path, const std::string& content);
@@ -67,6 +71,8 @@ class SimDevice {
   using Tool = ShellReply (SimDevice::*)(const std::vector<std::string>&);
 
   void update_locked();
+  void run_late_locked(double at, const std::string& command_line);
+  double now_locked() const { return effect_time_ ? *effect_time_ : clock_->monotonic(); }
   void enter_locked(const Target& target, double at);
   void record_locked(const std::string& kind, std::vector<std::string> args);
   void record_capture_locked(bool failed);
@@ -102,6 +108,10 @@ class SimDevice {
   std::string scene_;
   double entered_at_ = 0;
   std::map<std::string, size_t> sequence_positions_;
+  bool input_arrived_ = false;  // since the current scene was entered
+  int captures_ = 0;            // picks a jittered scene's picture
+  std::multimap<double, std::string> late_commands_;
+  std::optional<double> effect_time_;  // while a late command runs: when it lands
   std::vector<InputEvent> events_;
   std::vector<InputEvent> record_;
   std::string typed_;

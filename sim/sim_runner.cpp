@@ -103,9 +103,15 @@ ProcessResult SimRunner::run(const std::vector<std::string>& argv, double timeou
   double cost = sub == "install"                  ? kInstallCost
                 : line.rfind("screencap", 0) == 0 ? kCaptureCost
                                                   : kCommandCost;
+  bool late = false;
   if (device_command)
-    cost += device_->extra_delay(line);
+    cost += device_->extra_delay(line, &late);
   if (cost > timeout_seconds) {
+    // The caller gives up; a late command still lands on the device when its
+    // time is up, as a real device finishes what it was asked.
+    std::string ignored;
+    if (late && sub == "shell" && !line.empty() && select_device(serial, ignored))
+      device_->deliver_late(line, clock_->monotonic() + cost);
     clock_->sleep(timeout_seconds);
     ProcessResult result;
     result.started = true;

@@ -115,16 +115,70 @@ TEST(ArenaLoopTest, BattleTimeLimitCountsNothingAndReturnsToMatchmaking) {
   EXPECT_GT(run.index_of("匹配成功，战斗即将开始", timeout), timeout);
 }
 
-TEST(ArenaLoopTest, MatchmakingTimeoutGoesBackToPreparation) {
+TEST(ArenaLoopTest, MatchmakingTimeoutCancelsAndGoesBackToPreparation) {
   ArenaRun run("ready", {"victory"}, {}, {"matching"});
   run.stop_at(300);
   run.script->start();
   const long timeout = run.index_of("匹配超时");
   ASSERT_GE(timeout, 0);
-  EXPECT_EQ(run.printed.lines()[timeout + 1], "匹配失败，重新开始");
-  // The next pass looks for the preparation screen again.
-  EXPECT_EQ(run.printed.lines()[timeout + 2], "未识别到竞技场准备界面");
-  EXPECT_EQ(run.printed.lines()[timeout + 3], "不在竞技场准备界面，等待...");
+  // The game would go on matching: the cancel button takes it back.
+  EXPECT_EQ(run.printed.lines()[timeout + 1], "取消匹配，点击位置: (630, 627)");
+  EXPECT_EQ(run.printed.lines()[timeout + 2], "匹配失败，重新开始");
+  EXPECT_EQ(run.index_of("检测到竞技场准备界面", timeout), timeout + 4);
+  EXPECT_EQ(run.taps_in("matching"), run.count("匹配超时"));
+}
+
+// Matchmaking that outlasts the wait: without the cancel the battle starts
+// behind a loop that looks for the preparation screen, and nothing is counted.
+TEST(ArenaLoopTest, MatchmakingThatOutlastsTheWaitEndsInACountedMatch) {
+  ArenaOptions options;
+  options.max_matches = 1;
+  ArenaRun run("ready", {"victory"}, options, {"battle"}, 5000, [](sim::Scenario& scenario) {
+    sim::Scene slow = scenario.scenes.at("matching");
+    slow.name = "slow_matching";
+    slow.timer->after = 125;
+    slow.timer->target = "battle";
+    scenario.scenes["slow_matching"] = slow;
+    scenario.sequences["starts"] = {{"slow_matching", "matching"}, false};
+    scenario.scenes.at("ready").sprites.at(1).on_tap = "@starts";
+  });
+  run.script->start();
+  EXPECT_EQ(run.count("匹配超时"), 1u);
+  EXPECT_EQ(run.taps_in("slow_matching"), 1u);
+  EXPECT_EQ(run.script->match_count, 1);
+  EXPECT_EQ(run.script->win_count, 1);
+  EXPECT_EQ(run.count("已达到参与场数上限 (1场)，停止脚本"), 1u);
+  EXPECT_LT(run.now(), 400);
+}
+
+// A battle already over right after the auto-battle tap skips the beg step:
+// replayed blind on the result screen, its taps could press play again.
+TEST(ArenaLoopTest, BegFollowsAutoBattleOnlyWhileTheBattleGoesOn) {
+  struct Case {
+    const char* name;
+    const char* after_auto_battle;  // where the auto-battle tap leads
+    bool begs;
+  };
+  for (const Case& c : {Case{"battle goes on", "fighting", true},
+                        Case{"battle already ended", "@results", false}}) {
+    SCOPED_TRACE(c.name);
+    ArenaOptions options;
+    options.beg_in_battle = true;
+    options.beg_template = "求饶-认输表情";
+    options.max_matches = 1;
+    const std::string target = c.after_auto_battle;
+    ArenaRun run("ready", {"victory"}, options, {"battle"}, 5000, [&](sim::Scenario& scenario) {
+      scenario.scenes.at("battle").taps.at(0).target = target;
+    });
+    run.script->start();
+    EXPECT_EQ(run.count("点击自动战斗后检测到战斗已结束（victory）"), c.begs ? 0u : 1u);
+    EXPECT_EQ(run.count("执行求饶操作: 求饶-认输表情"), c.begs ? 1u : 0u);
+    if (!c.begs) {
+      EXPECT_EQ(run.taps_in("victory"), 0u);  // nothing tapped on the result screen
+    }
+    EXPECT_EQ(run.script->win_count, 1);
+    EXPECT_EQ(run.script->match_count, 1);
+  }
 }
 
 TEST(ArenaLoopTest, StopDuringAnyWaitEndsTheRun) {
@@ -162,6 +216,47 @@ TEST(ArenaLoopTest, StopFromAnotherThread) {
   set_print_sink(std::move(previous));
   EXPECT_FALSE(run.script->running);
   EXPECT_LT(run.now(), 5000);  // ended by the stop, not the deadline
+}
+
+// The rough game: no capture is pixel-perfect, the first tap lands after its
+// caller gave up, and a battle is lost when the auto-battle tap never arrives.
+TEST(ArenaRoughGameTest, ALateFirstTapAndWobblingScreensStillCountEveryMatch) {
+  ArenaOptions options;
+  options.max_matches = 3;
+  ArenaRun run("ready", {"victory", "defeat", "skipped"}, options, {"battle"}, 5000, {},
+               "arena_rough.json");
+  run.script->start();
+  EXPECT_EQ(run.script->match_count, 3);
+  EXPECT_EQ(run.script->win_count, 2);
+  EXPECT_EQ(run.script->loss_count, 1);
+  const auto events = run.session.device->events();
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events[0].scene, "ready");  // the start tap, cut at 20 s, landed at 25 s
+  EXPECT_NEAR(events[0].time, 25.5, 0.6);
+  size_t scores = 0;
+  for (const auto& line : run.printed.lines()) {
+    if (line.find("置信度: ") == std::string::npos)
+      continue;
+    ++scores;
+    EXPECT_EQ(line.find("置信度: 1.00"), std::string::npos) << line;
+  }
+  EXPECT_GE(scores, 6u);
+}
+
+TEST(ArenaRoughGameTest, ALostAutoBattleTapLosesTheBattle) {
+  ArenaOptions options;
+  options.max_matches = 1;
+  ArenaRun run(
+      "ready", {"victory"}, options, {"battle"}, 5000,
+      [](sim::Scenario& scenario) {
+        scenario.faults.slow.push_back({"input tap 585 650", 25, -1, false});
+      },
+      "arena_rough.json");
+  run.script->start();
+  EXPECT_EQ(run.script->match_count, 1);
+  EXPECT_EQ(run.script->loss_count, 1);
+  EXPECT_EQ(run.script->win_count, 0);
+  EXPECT_EQ(run.count("战斗失败！"), 1u);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,11 +20,15 @@ struct ArenaRun {
   std::unique_ptr<ArenaScript> script;
 
   ArenaRun(const std::string& start, std::vector<std::string> results, ArenaOptions options = {},
-           std::vector<std::string> arrival = {"battle"}, double deadline = 5000) {
-    auto scenario = sim::load_scenario_file(test_scenario("arena.json"));
+           std::vector<std::string> arrival = {"battle"}, double deadline = 5000,
+           const std::function<void(sim::Scenario&)>& tweak = {},
+           const std::string& file = "arena.json") {
+    auto scenario = sim::load_scenario_file(test_scenario(file));
     scenario.start = start;
     scenario.sequences["results"] = {std::move(results), true};
     scenario.sequences["arrival"] = {std::move(arrival), true};
+    if (tweak)
+      tweak(scenario);
     session = sim::make_sim_session(std::move(scenario));
     script = std::make_unique<ArenaScript>("", "adb", std::move(options), session.runtime);
     session.clock->call_at(deadline, [this] { script->stop(); });

@@ -170,6 +170,8 @@ void ArenaScript::run_pass(bool& first_pass, int& failures) {
       return;
     }
   } else {
+    if (running)  // a time-out, not a stop
+      cancel_matchmaking();
     first_pass = true;
     print("匹配失败，重新开始");
     pause(2);
@@ -277,6 +279,26 @@ bool ArenaScript::wait_for_match_start() {
   }
   print("匹配超时");
   return false;
+}
+
+// After a matchmaking time-out the game is still matching and would start the
+// battle on its own, behind a loop that waits for the preparation screen.
+// The cancel button takes it back there.
+void ArenaScript::cancel_matchmaking() {
+  try {
+    auto frame = capture_frame();
+    if (!frame)
+      return;
+    auto cancel = find(*frame, "jjc_paly_end.png");
+    frame.reset();
+    if (!cancel)
+      return;
+    print("取消匹配，点击位置: " + format_point(cancel->center));
+    mouse->click(cancel->center.x, cancel->center.y);
+    pause(1);
+  } catch (const std::exception& error) {
+    print(std::string("取消匹配失败: ") + error.what());
+  }
 }
 
 std::string ArenaScript::_detect_battle_state() {

@@ -91,6 +91,7 @@ class ArenaScript {
  private:
   void run_pass(bool& first_pass, int& failures);
   void count_failure(int& failures);
+  void cancel_matchmaking();
   // Up to five tries of a step with the loop's failure bookkeeping.
   bool retry_with_recovery(bool (ArenaScript::*step)(), int& failures,
                            const std::string& failed_line, const std::string& escalation_line);

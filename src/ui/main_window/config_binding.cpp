@@ -12,6 +12,7 @@
 
 #include "config/config_store.h"
 #include "platform/print_sink.h"
+#include "ui/main_window/executable_filter.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/selection_sources.h"
 #include "utils/resource_path.h"
@@ -152,8 +153,14 @@ void MainWindow::connect_save_triggers() {
 }
 
 void MainWindow::browse_adb_path() {
-  const QString path =
-      QFileDialog::getOpenFileName(this, "选择ADB可执行文件", QString(), "可执行文件 (*.exe)");
+  QFileDialog dialog(this, "选择ADB可执行文件");
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  const ExecutableFilter filter = executable_file_filter();
+  dialog.setNameFilter(filter.name_filter);
+  dialog.setFilter(filter.entries);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return;
+  const QString path = dialog.selectedFiles().front();
   if (path.isEmpty())
     return;
   adb_path_input->setText(path);

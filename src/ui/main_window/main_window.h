@@ -321,9 +321,11 @@ class MainWindow : public QMainWindow {
   std::optional<bool> compact_;
   bool popup_open_ = false;
   QVBoxLayout* rail_layout_ = nullptr;
+  QScrollArea* nav_scroll_ = nullptr;
   QVBoxLayout* popup_layout_ = nullptr;
   std::vector<QWidget*> rail_labels_;
   QVBoxLayout* settings_column_ = nullptr;
+  bool log_follows_ = true;  // the log view keeps its newest line in view
 };
 
 }  // namespace quillet::ui

@@ -81,6 +81,8 @@ QWidget* MainWindow::build_title_bar() {
   auto* version = new QLabel(CURRENT_VERSION, title_bar);
   version->setObjectName("versionPill");
   version->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  // Drawn by the style, not filled as a plain rectangle: its corners are round.
+  version->setAttribute(Qt::WA_StyledBackground, true);
   row->addWidget(version, 0, Qt::AlignVCenter);
   row->addSpacing(8);
 

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -44,18 +45,31 @@ QFrame* MainWindow::build_side_rail() {
   rail_layout_->setContentsMargins(18, 16, 18, 16);
   rail_layout_->setSpacing(0);
 
+  // The navigation scrolls when the window is too short for it, so that the
+  // start-up toggle and the device panel below keep their full size.
+  nav_scroll_ = new QScrollArea(side_rail);
+  nav_scroll_->setObjectName("railScroll");
+  nav_scroll_->setFrameShape(QFrame::NoFrame);
+  nav_scroll_->setWidgetResizable(true);
+  nav_scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  nav_scroll_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+  auto* nav = new QWidget(nav_scroll_);
+  nav->setObjectName("railNav");
+  auto* nav_column = new QVBoxLayout(nav);
+  nav_column->setContentsMargins(0, 0, 0, 0);
+  nav_column->setSpacing(0);
   int index = 0;
   bool first = true;
   for (const NavSection& section : Navigation::sections()) {
     if (!first)
-      rail_layout_->addSpacing(14);
+      nav_column->addSpacing(14);
     first = false;
-    auto* label = rail_section(section.label, side_rail);
+    auto* label = rail_section(section.label, nav);
     rail_labels_.push_back(label);
-    rail_layout_->addWidget(label);
-    rail_layout_->addSpacing(6);
+    nav_column->addWidget(label);
+    nav_column->addSpacing(6);
     for (const QString& name : section.functions) {
-      auto* button = new QToolButton(side_rail);
+      auto* button = new QToolButton(nav);
       button->setObjectName("navItem");
       button->setText(name);
       button->setToolTip(name);
@@ -68,11 +82,16 @@ QFrame* MainWindow::build_side_rail() {
       button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
       connect(button, &QToolButton::clicked, this, [this, index] { select_function(index); });
       nav_buttons.push_back(button);
-      rail_layout_->addWidget(button);
+      nav_column->addWidget(button);
       ++index;
     }
   }
-  rail_layout_->addStretch(1);
+  nav_column->addStretch(1);
+  nav_scroll_->setWidget(nav);
+  // At least one navigation button stays in view.
+  nav_scroll_->setMinimumHeight(nav_buttons.front()->sizeHint().height());
+  rail_layout_->addWidget(nav_scroll_, 1);
+  rail_layout_->addSpacing(10);
 
   startup_toggle = new QToolButton(side_rail);
   startup_toggle->setObjectName("startupToggle");
@@ -105,6 +124,8 @@ QFrame* MainWindow::build_side_rail() {
 
 QWidget* MainWindow::build_device_panel() {
   auto* panel = new QWidget(side_rail);
+  // Never squeezed: the navigation above gives up its height first.
+  panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   auto* column = new QVBoxLayout(panel);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -145,6 +146,15 @@ PanelCard* MainWindow::build_console() {
   log_view->setReadOnly(true);
   log_view->setMinimumHeight(120);
   log_view->document()->setMaximumBlockCount(kLogLineLimit);
+  // The newest line stays in view as the view is laid out, resized or
+  // filled, until the user scrolls back to read.
+  QScrollBar* bar = log_view->verticalScrollBar();
+  connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+    if (log_follows_)
+      bar->setValue(maximum);
+  });
+  connect(bar, &QScrollBar::valueChanged, this,
+          [this, bar](int value) { log_follows_ = value == bar->maximum(); });
   console_stack->addWidget(log_view);
   console_stack->addWidget(build_session_view());
   connect(console_tabs, &CapsuleTabs::currentChanged, this, &MainWindow::_on_console_tab_changed);
@@ -167,8 +177,8 @@ QWidget* MainWindow::build_session_view() {
     value->setObjectName("factValue");
     value->setWordWrap(true);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    grid->addWidget(name, row, 0);
-    grid->addWidget(value, row, 1);
+    grid->addWidget(name, row, 0, Qt::AlignLeft | Qt::AlignTop);
+    grid->addWidget(value, row, 1, Qt::AlignTop);
     session_facts[key] = value;
     ++row;
   }
@@ -197,6 +207,8 @@ QWidget* MainWindow::build_session_view() {
   note->setWordWrap(true);
   grid->addWidget(note, row++, 0, 1, 2);
   grid->setRowStretch(row, 1);
+  // The keys take what they need; the values start right beside them.
+  grid->setColumnStretch(1, 1);
   return session_view;
 }
 

@@ -3,7 +3,10 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainterPath>
+#include <QPolygon>
 #include <QPushButton>
+#include <QRegion>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -15,7 +18,10 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& message,
     : QDialog(parent) {
   setObjectName("confirmDialog");
   setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::Dialog);
-  setAttribute(Qt::WA_TranslucentBackground, true);
+  // Without a compositor a translucent window shows black where the card's
+  // round corners leave it empty; a window cut to the card's shape has no
+  // such area (see resizeEvent).
+  setAttribute(Qt::WA_TranslucentBackground, false);
   setModal(true);
   setFixedWidth(440);
 
@@ -67,6 +73,13 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& message,
 void ConfirmDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   centre_on_parent_window();
+}
+
+void ConfirmDialog::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  QPainterPath shape;
+  shape.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+  setMask(QRegion(shape.toFillPolygon().toPolygon()));
 }
 
 void ConfirmDialog::centre_on_parent_window() {

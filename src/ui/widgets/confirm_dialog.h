@@ -10,6 +10,9 @@ namespace quillet::ui {
 // A frameless, modal question on a card, centred on its parent's window.
 class ConfirmDialog : public QDialog {
  public:
+  // The card's corner radius; the window is cut to it.
+  static constexpr int kCornerRadius = 14;
+
   ConfirmDialog(const QString& title, const QString& message, const QString& confirm_text = "确定",
                 const QString& cancel_text = "取消", bool danger = false,
                 QWidget* parent = nullptr);
@@ -19,6 +22,7 @@ class ConfirmDialog : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void centre_on_parent_window();

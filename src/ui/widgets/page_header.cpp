@@ -30,9 +30,13 @@ PageHeader::PageHeader(const QString& kicker, const QString& title, const QStrin
   texts->addWidget(description_label);
   row->addLayout(texts, 1);
 
+  // The action area takes the width the text column leaves, with its
+  // widgets at the right: so the texts start at the page margin whether or
+  // not there are actions.
   actions = new QHBoxLayout();
   actions->setSpacing(10);
-  actions->setAlignment(Qt::AlignRight | Qt::AlignTop);
+  actions->setAlignment(Qt::AlignTop);
+  actions->addStretch(1);
   row->addLayout(actions);
 }
 
