@@ -37,6 +37,24 @@ WindowServices WindowServices::system() {
                            const ArenaOptions& options, const Runtime& runtime) {
     return std::make_shared<ArenaScript>(device, adb, options, runtime);
   };
+  services.make_bond_duel = [](const std::string& device, const std::string& adb,
+                               const ArenaOptions& options, const Runtime& runtime) {
+    return std::make_shared<BondDuelScript>(device, adb, options, runtime);
+  };
+  services.make_attack_defense = [](const std::string& device, const std::string& adb,
+                                    const ArenaOptions& options, const std::string& strategy,
+                                    const Runtime& runtime) {
+    return std::make_shared<AttackDefenseTrainingScript>(device, adb, options, strategy, runtime);
+  };
+  services.make_twin_trial = [](const std::string& device, const std::string& adb,
+                                const ArenaOptions& options, const std::string& role,
+                                const Runtime& runtime) {
+    return std::make_shared<TwinTrialScript>(device, adb, options, role, runtime);
+  };
+  services.make_peak_trial = [](const std::string& device, const std::string& adb,
+                                const ArenaOptions& options, const Runtime& runtime) {
+    return std::make_shared<PeakTrialScript>(device, adb, options, runtime);
+  };
   // Workers still inside a capture or a sleep must not hold the exit up.
   services.end_process = [] { std::_Exit(0); };
   services.confirm_close = [](QWidget* parent) {
@@ -57,6 +75,14 @@ MainWindow::MainWindow(WindowServices services, QWidget* parent)
     services_.available_area = defaults.available_area;
   if (!services_.make_arena)
     services_.make_arena = defaults.make_arena;
+  if (!services_.make_bond_duel)
+    services_.make_bond_duel = defaults.make_bond_duel;
+  if (!services_.make_attack_defense)
+    services_.make_attack_defense = defaults.make_attack_defense;
+  if (!services_.make_twin_trial)
+    services_.make_twin_trial = defaults.make_twin_trial;
+  if (!services_.make_peak_trial)
+    services_.make_peak_trial = defaults.make_peak_trial;
   if (!services_.end_process)
     services_.end_process = defaults.end_process;
   if (!services_.confirm_close)

@@ -15,6 +15,10 @@
 #include "mouse/mouse_simulator.h"
 #include "platform/runtime.h"
 #include "scripts/arena/arena_script.h"
+#include "scripts/trials/attack_defense_training_script.h"
+#include "scripts/trials/bond_duel_script.h"
+#include "scripts/trials/peak_trial_script.h"
+#include "scripts/trials/twin_trial_script.h"
 #include "ui/log_redirector.h"
 #include "ui/main_window/shutdown_countdown.h"
 #include "ui/main_window/window_geometry.h"
@@ -59,6 +63,23 @@ struct WindowServices {
   std::function<std::shared_ptr<ArenaScript>(const std::string& device, const std::string& adb,
                                              const ArenaOptions& options, const Runtime& runtime)>
       make_arena;
+  // One factory per lobby trial, in the same form (the own option after the settings).
+  std::function<std::shared_ptr<BondDuelScript>(const std::string& device, const std::string& adb,
+                                                const ArenaOptions& options,
+                                                const Runtime& runtime)>
+      make_bond_duel;
+  std::function<std::shared_ptr<AttackDefenseTrainingScript>(
+      const std::string& device, const std::string& adb, const ArenaOptions& options,
+      const std::string& strategy, const Runtime& runtime)>
+      make_attack_defense;
+  std::function<std::shared_ptr<TwinTrialScript>(const std::string& device, const std::string& adb,
+                                                 const ArenaOptions& options,
+                                                 const std::string& role, const Runtime& runtime)>
+      make_twin_trial;
+  std::function<std::shared_ptr<PeakTrialScript>(const std::string& device, const std::string& adb,
+                                                 const ArenaOptions& options,
+                                                 const Runtime& runtime)>
+      make_peak_trial;
   // Ends the process after a confirmed close: by default at once, with code 0.
   std::function<void()> end_process;
   // The close confirmation; by default the dialog, true when confirmed.
@@ -149,7 +170,16 @@ class MainWindow : public QMainWindow {
   void on_timer_shutdown_toggled(bool checked);
   void _on_shutdown_tick();
   void _force_exit();
-  std::shared_ptr<ArenaScript> arena_script;  // the newest; older ones live until their worker ends
+  void bond_duel_auto();
+  void attack_defense_training_auto();
+  void twin_trial_auto();
+  void peak_trial_auto();
+  // The newest of each kind; older ones live until their worker ends.
+  std::shared_ptr<ArenaScript> arena_script;
+  std::shared_ptr<BondDuelScript> bond_duel_script;
+  std::shared_ptr<AttackDefenseTrainingScript> attack_defense_script;
+  std::shared_ptr<TwinTrialScript> twin_trial_script;
+  std::shared_ptr<PeakTrialScript> peak_trial_script;
 
   // Device side and the debugging tasks.
   void validate_adb_path();

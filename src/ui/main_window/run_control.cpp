@@ -92,6 +92,10 @@ void MainWindow::start_script() {
       {{Navigation::kDebug, "识别一手测试"}, [this] { test_first_turn_recognition(); }},
       {{Navigation::kArena, "基础自动挂机"}, [this] { arena_auto_battle(false); }},
       {{Navigation::kArena, "高阶自定义挂机"}, [this] { arena_auto_battle(true); }},
+      {{Navigation::kRotating, "羁绊对决"}, [this] { bond_duel_auto(); }},
+      {{Navigation::kRotating, "攻防特训"}, [this] { attack_defense_training_auto(); }},
+      {{Navigation::kRotating, "双生试炼"}, [this] { twin_trial_auto(); }},
+      {{Navigation::kRotating, "巅峰试炼"}, [this] { peak_trial_auto(); }},
   };
   auto found = actions.find({function, script});
   if (found != actions.end()) {
@@ -194,9 +198,71 @@ void MainWindow::arena_auto_battle(bool advanced_mode) {
   print("竞技场自动战斗脚本已启动");
 }
 
+void MainWindow::bond_duel_auto() {
+  print("开始羁绊对决");
+  print("请确保游戏分辨率为 1280×720，并已进入羁绊对决主界面");
+  ArenaOptions options;
+  options.stop_on_3_losses = basic_stop_on_3_losses_checkbox->isChecked();
+  if (basic_win_stop_checkbox->isChecked())
+    options.stop_on_wins = basic_win_count_combo->currentText().toInt();  // 0 when not a number
+  if (options.stop_on_3_losses)
+    print("停止条件：失败累计3场");
+  if (options.stop_on_wins > 0)
+    print("停止条件：胜利" + std::to_string(options.stop_on_wins) + "场");
+  if (!options.stop_on_3_losses && options.stop_on_wins <= 0)
+    print("停止条件：未设置（需手动停止）");
+  bond_duel_script = services_.make_bond_duel(device_combo->currentText().toStdString(),
+                                              adb_path_input->text().trimmed().toStdString(),
+                                              options, services_.runtime);
+  start_worker(bond_duel_script);
+  print("羁绊对决脚本已启动");
+}
+
+void MainWindow::attack_defense_training_auto() {
+  const QVariant data = attack_strategy_combo->currentData();
+  const std::string strategy =
+      data.isValid() && !data.toString().isEmpty() ? data.toString().toStdString() : "daily";
+  print("开始攻防特训：" + attack_defense_strategy_name(strategy));
+  print("请确保已进入攻防特训主界面、分辨率 1280×720，并选择「先攻」阵营");
+  attack_defense_script = services_.make_attack_defense(
+      device_combo->currentText().toStdString(), adb_path_input->text().trimmed().toStdString(),
+      _get_arena_settings(), strategy, services_.runtime);
+  start_worker(attack_defense_script);
+  print("攻防特训脚本已启动");
+}
+
+void MainWindow::twin_trial_auto() {
+  print("开始双生试炼（队长模式）");
+  print("请确保已进入双生试炼主界面、分辨率 1280×720，且当前身份为队长");
+  twin_trial_script = services_.make_twin_trial(
+      device_combo->currentText().toStdString(), adb_path_input->text().trimmed().toStdString(),
+      _get_arena_settings(), "captain", services_.runtime);
+  start_worker(twin_trial_script);
+  print("双生试炼脚本已启动");
+}
+
+void MainWindow::peak_trial_auto() {
+  print("开始巅峰试炼");
+  print("请确保已进入巅峰试炼主界面、分辨率 1280×720");
+  peak_trial_script = services_.make_peak_trial(device_combo->currentText().toStdString(),
+                                                adb_path_input->text().trimmed().toStdString(),
+                                                _get_arena_settings(), services_.runtime);
+  start_worker(peak_trial_script);
+  print("巅峰试炼脚本已启动");
+}
+
 void MainWindow::stop_script() {
+  // The order of the kinds is the order Stop reaches them in.
   if (arena_script)
     arena_script->stop();
+  if (bond_duel_script)
+    bond_duel_script->stop();
+  if (attack_defense_script)
+    attack_defense_script->stop();
+  if (twin_trial_script)
+    twin_trial_script->stop();
+  if (peak_trial_script)
+    peak_trial_script->stop();
   _set_run_state("stopped");
   print("脚本已停止");
 }
