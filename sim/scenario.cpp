@@ -1,6 +1,9 @@
 #include "scenario.h"
 
+#include <cmath>
+#include <cstdint>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 
@@ -24,10 +27,46 @@ const json& member(const json& value, const char* key, bool object = false) {
   return object ? empty_object : empty_array;
 }
 
+// A whole number of type T from a JSON number (a fraction is cut toward
+// zero). A value beyond T's range is an error: converting it would be
+// undefined, not merely wrong.
+template <typename T>
+T whole(const json& value) {
+  if (!value.is_number())
+    throw std::runtime_error(std::string("expected a number, got ") + value.type_name());
+  using limits = std::numeric_limits<T>;
+  if (value.is_number_float()) {
+    const double number = value.get<double>();
+    if (!std::isfinite(number) || number < static_cast<double>(limits::min()) ||
+        number > static_cast<double>(limits::max())) {
+      throw std::runtime_error("number out of range: " + value.dump());
+    }
+    return static_cast<T>(number);
+  }
+  if (value.is_number_unsigned()) {
+    if (value.get<uint64_t>() > static_cast<uint64_t>(limits::max()))
+      throw std::runtime_error("number out of range: " + value.dump());
+    return static_cast<T>(value.get<uint64_t>());
+  }
+  const int64_t number = value.get<int64_t>();
+  if (number < static_cast<int64_t>(limits::min()) ||
+      (number > 0 && static_cast<uint64_t>(number) > static_cast<uint64_t>(limits::max()))) {
+    throw std::runtime_error("number out of range: " + value.dump());
+  }
+  return static_cast<T>(number);
+}
+
+// The member `key` as a whole number, or `fallback` when it is missing.
+template <typename T>
+T whole_or(const json& object, const char* key, T fallback) {
+  auto found = object.find(key);
+  return found == object.end() ? fallback : whole<T>(*found);
+}
+
 Rect read_rect(const json& value) {
   if (!value.is_array() || value.size() != 4)
     throw std::runtime_error("rect must be [x, y, w, h]");
-  return {value[0].get<int>(), value[1].get<int>(), value[2].get<int>(), value[3].get<int>()};
+  return {whole<int>(value[0]), whole<int>(value[1]), whole<int>(value[2]), whole<int>(value[3])};
 }
 
 // Colours are written as [r, g, b] in the files; OpenCV wants BGR.
@@ -40,7 +79,7 @@ cv::Scalar read_colour(const json& value) {
 std::optional<int> read_bound(const json& value, const char* key) {
   if (!value.contains(key))
     return std::nullopt;
-  return value[key].get<int>();
+  return whole<int>(value[key]);
 }
 
 Condition read_condition(const json& value, const std::string& counter) {
@@ -57,16 +96,16 @@ std::optional<Condition> read_when(const json& value) {
 CounterChanges read_changes(const json& value) {
   CounterChanges changes;
   for (const auto& [counter, amount] : member(value, "add", true).items())
-    changes[counter] = amount.get<int>();
+    changes[counter] = whole<int>(amount);
   return changes;
 }
 
 Jitter read_jitter(const json& value) {
   Jitter jitter;
-  jitter.seed = value.value("seed", 1u);
-  jitter.move = value.value("move", 0);
-  jitter.brightness = value.value("brightness", 0);
-  jitter.frames = value.value("frames", 8);
+  jitter.seed = whole_or<unsigned>(value, "seed", 1u);
+  jitter.move = whole_or<int>(value, "move", 0);
+  jitter.brightness = whole_or<int>(value, "brightness", 0);
+  jitter.frames = whole_or<int>(value, "frames", 8);
   if (jitter.move < 0 || jitter.brightness < 0 || jitter.frames < 1)
     throw std::runtime_error("jitter needs move >= 0, brightness >= 0 and frames >= 1");
   return jitter;
@@ -77,19 +116,19 @@ Scene read_scene(const std::string& name, const json& value) {
   scene.name = name;
   if (value.contains("background")) {
     const json& bg = value["background"];
-    scene.background_seed = bg.value("seed", 1u);
+    scene.background_seed = whole_or<unsigned>(bg, "seed", 1u);
     if (bg.contains("tone"))
       scene.tone = read_colour(bg["tone"]);
   }
   for (const json& s : member(value, "sprites")) {
     Sprite sprite;
     sprite.templ = s.at("template").get<std::string>();
-    sprite.x = s.at("x").get<int>();
-    sprite.y = s.at("y").get<int>();
+    sprite.x = whole<int>(s.at("x"));
+    sprite.y = whole<int>(s.at("y"));
     if (s.contains("tap"))
       sprite.on_tap = s["tap"].get<std::string>();
     sprite.opacity = s.value("opacity", 1.0);
-    sprite.noise = s.value("noise", 0);
+    sprite.noise = whole_or<int>(s, "noise", 0);
     sprite.when = read_when(s);
     sprite.add = read_changes(s);
     if (s.contains("jitter"))
@@ -120,19 +159,20 @@ Scene read_scene(const std::string& name, const json& value) {
       scene.timer->without_input = timer["without_input"].get<std::string>();
   }
   for (const auto& [counter, amount] : member(value, "on_enter", true).items()) {
-    scene.on_enter[counter] = amount.get<int>();
+    scene.on_enter[counter] = whole<int>(amount);
   }
   return scene;
 }
 
 Faults read_faults(const json& value) {
   Faults faults;
-  faults.failing_captures = value.value("failing_captures", 0);
-  faults.corrupt_captures = value.value("corrupt_captures", 0);
+  faults.failing_captures = whole_or<int>(value, "failing_captures", 0);
+  faults.corrupt_captures = whole_or<int>(value, "corrupt_captures", 0);
   faults.translate_line_ends = value.value("translate_line_ends", false);
   for (const json& s : member(value, "slow")) {
     faults.slow.push_back({s.at("command").get<std::string>(), s.at("seconds").get<double>(),
-                           s.value("times", -1), s.value("late", false)});
+<<<<<<< HEAD
+                           whole_or<int>(s, "times", -1), s.value("late", false)});
   }
   for (const json& w : member(value, "offline")) {
     faults.offline.push_back({w.at("from").get<double>(), w.at("until").get<double>()});
@@ -238,7 +278,7 @@ Scenario parse_scenario(const std::string& json_text) {
       scenario.branches[name] = branch;
     }
     for (const auto& [name, value] : member(root, "counters", true).items()) {
-      scenario.counters[name] = value.get<int>();
+      scenario.counters[name] = whole<int>(value);
     }
     scenario.properties = root.value(
         "properties", std::map<std::string, std::string>{{"ro.product.model", "QuilletSim"},
@@ -259,8 +299,8 @@ Scenario parse_scenario(const std::string& json_text) {
     if (root.contains("faults"))
       scenario.faults = read_faults(root["faults"]);
     if (root.contains("size")) {
-      scenario.width = root["size"].at(0).get<int>();
-      scenario.height = root["size"].at(1).get<int>();
+      scenario.width = whole<int>(root["size"].at(0));
+      scenario.height = whole<int>(root["size"].at(1));
     }
     validate(scenario);
     return scenario;

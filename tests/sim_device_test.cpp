@@ -362,6 +362,14 @@ TEST(SimScenarioTest, BadScenariosNameTheirFault) {
       {R"({"start": "a"})", "bad scenario"},
       {R"({"scenes": {"a": {"sprites": )" + std::string(200'000, '[') + "}}}",
        "JSON 嵌套超过 64 层"},
+      // Numbers past their field's range: converting them would be undefined.
+      {R"({"scenes": {"a": {"background": {"seed": 1e36}}}})", "number out of range: 1e+36"},
+      {R"({"scenes": {"a": {}}, "size": [1e300, 720]})", "number out of range"},
+      {R"({"scenes": {"a": {"taps": [{"rect": [0, 0, -3e10, 1], "goto": "a"}]}}})",
+       "number out of range"},
+      {R"({"scenes": {"a": {}}, "counters": {"wins": 4294967296}})", "number out of range"},
+      {R"({"scenes": {"a": {"sprites": [{"template": "t", "x": "1", "y": 2}]}}})",
+       "expected a number, got string"},
   };
   for (const auto& c : cases) {
     try {
