@@ -171,7 +171,6 @@ Faults read_faults(const json& value) {
   faults.translate_line_ends = value.value("translate_line_ends", false);
   for (const json& s : member(value, "slow")) {
     faults.slow.push_back({s.at("command").get<std::string>(), s.at("seconds").get<double>(),
-<<<<<<< HEAD
                            whole_or<int>(s, "times", -1), s.value("late", false)});
   }
   for (const json& w : member(value, "offline")) {

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/print_sink.h"
+#include "utils/bounded_json.h"
 
 namespace quillet {
 
@@ -21,7 +22,7 @@ std::map<std::string, NinjaEntry> load_ninja_list(const std::string& path) {
       throw std::runtime_error("无法读取文件 " + path);
     std::stringstream text;
     text << file.rdbuf();
-    const auto root = nlohmann::json::parse(text.str());
+    const auto root = parse_bounded_json(text.str());
     std::map<std::string, NinjaEntry> ninjas;
     if (!root.is_object() || !root.contains("list"))
       return ninjas;

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/print_sink.h"
+#include "utils/bounded_json.h"
 
 namespace quillet::ui {
 
@@ -20,7 +22,8 @@ json read_json(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file)
     throw std::runtime_error("无法读取 " + path.u8string());
-  return json::parse(file);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  return parse_bounded_json(text);
 }
 
 // "{name} - {description}" for every named script of a script file.
