@@ -14,46 +14,14 @@
 #include "platform/print_sink.h"
 #include "scripts/arena/arena_script.h"
 #include "ui/main_window/shutdown_countdown.h"
+#include "ui/stand_in_script.h"
 #include "ui/widgets/capsule_tabs.h"
 #include "ui/window_fixture.h"
 
 namespace quillet::ui {
 namespace {
 
-// An arena script that only records how it was built and runs until stopped.
-class ArenaStandIn : public ArenaScript {
- public:
-  using ArenaScript::ArenaScript;
-  void start() override {
-    std::unique_lock<std::mutex> lock(mutex);
-    started = true;
-    changed.notify_all();
-    changed.wait(lock, [this] { return stopped; });
-    ended = true;
-    changed.notify_all();
-  }
-  void stop() override {
-    std::lock_guard<std::mutex> lock(mutex);
-    stopped = true;
-    changed.notify_all();
-  }
-  void wait_started() {
-    std::unique_lock<std::mutex> lock(mutex);
-    changed.wait(lock, [this] { return started; });
-  }
-  void wait_ended() {
-    std::unique_lock<std::mutex> lock(mutex);
-    changed.wait(lock, [this] { return ended; });
-  }
-  bool was_stopped() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return stopped;
-  }
-
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool started = false, stopped = false, ended = false;
-};
+using ArenaStandIn = StandIn<ArenaScript>;
 
 class RunControlTest : public MainWindowTest {
  protected:

@@ -10,44 +10,11 @@
 #include <stdexcept>
 #include <thread>
 
+#include "ui/stand_in_script.h"
 #include "ui/window_fixture.h"
 
 namespace quillet::ui {
 namespace {
-
-// A script of the given kind that records how it was built and runs until
-// stopped, or throws at once when told to.
-template <typename Base>
-class StandIn : public Base {
- public:
-  using Base::Base;
-  void start() override {
-    std::unique_lock<std::mutex> lock(mutex);
-    started = true;
-    changed.notify_all();
-    if (throws)
-      throw std::runtime_error("请将游戏分辨率设置为1280×720");
-    changed.wait(lock, [this] { return stopped; });
-  }
-  void stop() override {
-    std::lock_guard<std::mutex> lock(mutex);
-    stopped = true;
-    changed.notify_all();
-  }
-  void wait_started() {
-    std::unique_lock<std::mutex> lock(mutex);
-    changed.wait(lock, [this] { return started; });
-  }
-  bool was_stopped() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return stopped;
-  }
-
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool started = false, stopped = false;
-  inline static bool throws = false;
-};
 
 using Bond = StandIn<BondDuelScript>;
 using Attack = StandIn<AttackDefenseTrainingScript>;

@@ -219,9 +219,9 @@ void MainWindow::bond_duel_auto() {
 }
 
 void MainWindow::attack_defense_training_auto() {
-  const QVariant data = attack_strategy_combo->currentData();
+  const QVariant chosen = attack_strategy_combo->currentData();
   const std::string strategy =
-      data.isValid() && !data.toString().isEmpty() ? data.toString().toStdString() : "daily";
+      chosen.isValid() && !chosen.toString().isEmpty() ? chosen.toString().toStdString() : "daily";
   print("开始攻防特训：" + attack_defense_strategy_name(strategy));
   print("请确保已进入攻防特训主界面、分辨率 1280×720，并选择「先攻」阵营");
   attack_defense_script = services_.make_attack_defense(
