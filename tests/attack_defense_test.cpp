@@ -55,7 +55,7 @@ TEST(AttackDefenseTest, ALossResetsTheStreakAndDailyStopsAfterThreeBattles) {
 
 TEST(AttackDefenseTest, TheManyAttackersPromptTheFourthTimeEndsTheRun) {
   auto scenario = attack({"victory"});
-  scenario.scenes["matching"].timer = sim::Timer{3, "prompt"};
+  scenario.scenes["matching"].timer = sim::Timer{3, "prompt", {}, {}};
   AttackRun run(std::move(scenario));
   run.make(ArenaOptions{}, "daily");
   EXPECT_EQ(run.run(), std::string("攻防特训匹配提示反复出现，请手动取消后重试"));

@@ -96,7 +96,11 @@ TEST(PeakTrialTest, AResultThatStaysIsCountedOnceAndTappedEveryThreeSecondsUntil
 
 TEST(PeakTrialTest, BothMarksOnOneFrameCountAsAWin) {
   auto scenario = peak({"victory"});
-  scenario.scenes["victory"].sprites.push_back({"peak_trial/defeat_tag.png", 530, 400});
+  sim::Sprite defeat_tag;
+  defeat_tag.templ = "peak_trial/defeat_tag.png";
+  defeat_tag.x = 530;
+  defeat_tag.y = 400;
+  scenario.scenes["victory"].sprites.push_back(defeat_tag);
   PeakRun run(std::move(scenario));
   ArenaOptions options;
   options.stop_on_wins = 1;
@@ -152,7 +156,7 @@ TEST(PeakTrialTest, CaptureFailuresUnder90SecondsAreRiddenOut) {
 TEST(TwinTrialTest, AMemberNeverTapsInTheLobbyAndPlaysTheCaptainsBattle) {
   auto scenario = trial_scenario("twin_trial.json");
   scenario.sequences["results"] = {{"victory"}, true};
-  scenario.scenes["lobby"].timer = sim::Timer{20, "battle"};  // the captain's match
+  scenario.scenes["lobby"].timer = sim::Timer{20, "battle", {}, {}};  // the captain's match
   TwinRun run(std::move(scenario));
   ArenaOptions options;
   options.stop_on_wins = 2;
@@ -174,7 +178,7 @@ TEST(TwinTrialTest, AMemberNeverTapsInTheLobbyAndPlaysTheCaptainsBattle) {
 
 TEST(TwinTrialTest, TheLobbyClockRunsOnWhileAMemberWaits) {
   auto scenario = trial_scenario("twin_trial.json");
-  scenario.scenes["lobby"].timer = sim::Timer{100, "elsewhere"};
+  scenario.scenes["lobby"].timer = sim::Timer{100, "elsewhere", {}, {}};
   TwinRun run(std::move(scenario));
   run.make(ArenaOptions{}, "member");
   EXPECT_EQ(run.run(), std::string("双生试炼阶段超时，停止以避免误操作"));
