@@ -46,6 +46,12 @@ cp "$root"/assets/scripts/*.json "$out/fuzz_coordinate_scripts/"
 seed fuzz_coordinate_scripts nameless '{"scripts": [{"name": "a", "actions": [{"type": "wait"}]}, {"description": "x"}, {"name": "a"}]}'
 
 # scenarios
-cp "$root"/tests/scenarios/*.json "$root"/sim/scenarios/*.json "$out/fuzz_scenario/"
+# (the test and demo folders may hold files of the same name, so each seed
+# is named for its folder)
+for folder in tests/scenarios sim/scenarios; do
+  for file in "$root/$folder"/*.json; do
+    cp "$file" "$out/fuzz_scenario/${folder%%/*}-$(basename "$file")"
+  done
+done
 
 echo "fuzz: seeds written to $out"
