@@ -69,24 +69,19 @@ MainWindow::MainWindow(WindowServices services, QWidget* parent)
     : QMainWindow(parent), services_(std::move(services)), icons_(default_icon_directory()) {
   // Whatever the caller left out comes from the system's own services.
   const WindowServices defaults = WindowServices::system();
-  if (!services_.secrets)
-    services_.secrets = defaults.secrets;
-  if (!services_.available_area)
-    services_.available_area = defaults.available_area;
-  if (!services_.make_arena)
-    services_.make_arena = defaults.make_arena;
-  if (!services_.make_bond_duel)
-    services_.make_bond_duel = defaults.make_bond_duel;
-  if (!services_.make_attack_defense)
-    services_.make_attack_defense = defaults.make_attack_defense;
-  if (!services_.make_twin_trial)
-    services_.make_twin_trial = defaults.make_twin_trial;
-  if (!services_.make_peak_trial)
-    services_.make_peak_trial = defaults.make_peak_trial;
-  if (!services_.end_process)
-    services_.end_process = defaults.end_process;
-  if (!services_.confirm_close)
-    services_.confirm_close = defaults.confirm_close;
+  const auto fill = [](auto& service, const auto& fallback) {
+    if (!service)
+      service = fallback;
+  };
+  fill(services_.secrets, defaults.secrets);
+  fill(services_.available_area, defaults.available_area);
+  fill(services_.make_arena, defaults.make_arena);
+  fill(services_.make_bond_duel, defaults.make_bond_duel);
+  fill(services_.make_attack_defense, defaults.make_attack_defense);
+  fill(services_.make_twin_trial, defaults.make_twin_trial);
+  fill(services_.make_peak_trial, defaults.make_peak_trial);
+  fill(services_.end_process, defaults.end_process);
+  fill(services_.confirm_close, defaults.confirm_close);
   setWindowTitle(QString(kGameName) + " Quillet");
   setWindowIcon(QIcon(QString::fromStdString(get_resource_path("icon.ico"))));
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
