@@ -101,6 +101,7 @@ BondDuelScript::RewardStatus BondDuelScript::reward_status(const cv::Mat& frame)
 }
 
 void BondDuelScript::handle_frame(const cv::Mat& frame) {
+  DecisionScope scope(*this);
   const double now_seconds = now();
   if (_matches(frame, "reward_popup", kPopupRegion)) {
     if (pending_reward)

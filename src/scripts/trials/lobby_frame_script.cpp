@@ -44,10 +44,36 @@ const cv::Mat& LobbyFrameScript::member_template(const std::string& name) const 
   return templates_.at(name);
 }
 
+LobbyFrameScript::DecisionScope::DecisionScope(LobbyFrameScript& script)
+    : script_(script), outer_(!script.deciding_) {
+  if (outer_) {
+    script_.searches_.clear();
+    script_.deciding_ = true;
+  }
+}
+
+LobbyFrameScript::DecisionScope::~DecisionScope() {
+  if (outer_) {
+    script_.searches_.clear();
+    script_.deciding_ = false;
+  }
+}
+
+std::optional<MatchResult> LobbyFrameScript::search(const ImageRecognizer& by, const cv::Mat& image,
+                                                    const cv::Mat& templ, double threshold) {
+  if (!deciding_)
+    return by.match_template(image, templ, threshold);
+  // A cut of the frame is told apart by where it starts and its size.
+  auto& entry = searches_[SearchKey{&by, image.data, image.cols, image.rows}];
+  if (!entry)
+    entry = std::make_unique<FrameSearch>(by, image);
+  return entry->match_template(templ, threshold);
+}
+
 std::optional<MatchResult> LobbyFrameScript::match_member(const cv::Mat& image,
                                                           const std::string& name,
                                                           double threshold) {
-  return member_recognizer_.match_template(image, member_template(name), threshold);
+  return search(member_recognizer_, image, member_template(name), threshold);
 }
 
 std::optional<MatchResult> LobbyFrameScript::_match(const cv::Mat& frame, const std::string& name,
@@ -59,7 +85,7 @@ bool LobbyFrameScript::arena_seen(const cv::Mat& frame, const std::string& name,
   auto found = arena_templates_.find(name);
   if (found == arena_templates_.end())
     return false;
-  return recognizer.match_template(frame, found->second, threshold).has_value();
+  return search(recognizer, frame, found->second, threshold).has_value();
 }
 
 void LobbyFrameScript::_click(int x, int y) {
@@ -118,6 +144,7 @@ void LobbyFrameScript::start() {
 }
 
 void LobbyFrameScript::handle_frame(const cv::Mat& frame) {
+  DecisionScope scope(*this);
   const double now_seconds = now();
   if (is_lobby(frame)) {
     lobby_decision(frame, now_seconds);

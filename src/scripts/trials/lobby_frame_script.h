@@ -2,8 +2,10 @@
 
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "scripts/arena/arena_script.h"
@@ -71,6 +73,20 @@ class LobbyFrameScript : public ArenaScript {
   std::optional<MatchResult> match_member(const cv::Mat& image, const std::string& name,
                                           double threshold);
   bool arena_seen(const cv::Mat& frame, const std::string& name, double threshold);
+
+  // Keeps the grey form of the frame and of each of its cuts for the length
+  // of one decision, so the many searches of a frame make it grey once.
+  class DecisionScope {
+   public:
+    explicit DecisionScope(LobbyFrameScript& script);
+    ~DecisionScope();
+    DecisionScope(const DecisionScope&) = delete;
+    DecisionScope& operator=(const DecisionScope&) = delete;
+
+   private:
+    LobbyFrameScript& script_;
+    bool outer_;
+  };
   std::string prefix() const { return "[" + setup_.texts.mode + "] "; }
 
   // The shared steps, for members that order them their own way.
@@ -97,7 +113,14 @@ class LobbyFrameScript : public ArenaScript {
   void lobby_decision(const cv::Mat& frame, double now);
   void away_decision(const cv::Mat& frame, double now);
   double phase_limit() const;
+  // The search of this image by that recognizer within the current decision
+  // (a fresh one outside a decision).
+  std::optional<MatchResult> search(const ImageRecognizer& by, const cv::Mat& image,
+                                    const cv::Mat& templ, double threshold);
 
+  using SearchKey = std::tuple<const ImageRecognizer*, const uchar*, int, int>;
+  std::map<SearchKey, std::unique_ptr<FrameSearch>> searches_;
+  bool deciding_ = false;
   LobbySetup setup_;
   ImageRecognizer member_recognizer_;
   std::map<std::string, cv::Mat> templates_;
