@@ -158,6 +158,13 @@ Scene read_scene(const std::string& name, const json& value) {
     if (timer.contains("without_input"))
       scene.timer->without_input = timer["without_input"].get<std::string>();
   }
+  if (value.contains("after_captures")) {
+    const json& exit = value["after_captures"];
+    scene.after_captures =
+        CaptureExit{whole<int>(exit.at("captures")), exit.at("goto").get<std::string>()};
+    if (scene.after_captures->captures < 1)
+      throw std::runtime_error("after_captures needs at least one capture");
+  }
   for (const auto& [counter, amount] : member(value, "on_enter", true).items()) {
     scene.on_enter[counter] = whole<int>(amount);
   }
@@ -213,6 +220,9 @@ void validate(const Scenario& scenario) {
       check_target(scenario, scene.timer->target, "scene " + name);
       if (scene.timer->without_input)
         check_target(scenario, *scene.timer->without_input, "scene " + name);
+    }
+    if (scene.after_captures) {
+      check_target(scenario, scene.after_captures->target, "scene " + name);
     }
   }
   for (const auto& [name, branch] : scenario.branches) {

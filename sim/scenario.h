@@ -90,6 +90,13 @@ struct Timer {
   std::optional<Target> without_input;
 };
 
+// Leaves a scene once it has been captured that many times: a screen that
+// shows for exactly one look, whatever the time between looks.
+struct CaptureExit {
+  int captures = 1;
+  Target target;
+};
+
 struct Scene {
   std::string name;
   uint32_t background_seed = 1;
@@ -100,6 +107,7 @@ struct Scene {
   std::map<std::string, Target> keys;  // key code or name -> target
   std::optional<Timer> timer;
   std::map<std::string, int> on_enter;  // counter increments when entered
+  std::optional<CaptureExit> after_captures;
 };
 
 // Outcomes handed out in turn; the last repeats unless `cycle` starts over.

@@ -40,6 +40,7 @@ void SimDevice::enter_locked(const Target& target, double at) {
   scene_ = name;
   entered_at_ = at;
   input_arrived_ = false;
+  scene_captures_ = 0;
   for (const auto& [counter, amount] : scene_locked().on_enter)
     scenario_.counters[counter] += amount;
 }
@@ -58,6 +59,11 @@ void SimDevice::update_locked() {
       const auto [at, line] = *next;
       late_commands_.erase(next);
       run_late_locked(at, line);
+      continue;
+    }
+    const auto& exit = scene_locked().after_captures;
+    if (exit && scene_captures_ >= exit->captures) {
+      enter_locked(exit->target, now);
       continue;
     }
     if (!timer || now < timer_at)
@@ -93,6 +99,8 @@ void SimDevice::record_capture_locked(bool failed) {
   record_.push_back({clock_->monotonic() - origin_, "capture",
                      failed ? std::vector<std::string>{"failed"} : std::vector<std::string>{},
                      scene_});
+  if (!failed)
+    ++scene_captures_;
 }
 
 bool SimDevice::capture_fails_now_locked() {

@@ -110,6 +110,7 @@ class SimDevice {
   std::map<std::string, size_t> sequence_positions_;
   bool input_arrived_ = false;  // since the current scene was entered
   int captures_ = 0;            // picks a jittered scene's picture
+  int scene_captures_ = 0;      // good captures since the current scene was entered
   std::multimap<double, std::string> late_commands_;
   std::optional<double> effect_time_;  // while a late command runs: when it lands
   std::vector<InputEvent> events_;

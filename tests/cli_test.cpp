@@ -270,6 +270,35 @@ TEST(CliRunTest, AnErrorEndingTheRunExitsNonZeroAndTheProcessGoesOn) {
   EXPECT_EQ(cli::run_cli({"--sim", scenario, "run", "peak_trial", "stop_after=20"}), 0);
 }
 
+TEST(CliRunTest, ChampionAndSealTrialsRunWithTheirOwnKeys) {
+  const std::string champion = get_resource_path("tests/scenarios/champion_trial.json");
+  const std::string seal = get_resource_path("tests/scenarios/seal_trial.json");
+  testing::PrintCapture printed;
+  EXPECT_EQ(cli::run_cli({"--sim", champion, "--events", "run", "champion_trial", "max_matches=1"}),
+            0);
+  EXPECT_TRUE(printed.contains("event tap [665,403] on main"));
+  EXPECT_TRUE(printed.contains("[冠军试炼] 已达到完整战斗场次目标（1 场），停止"));
+  EXPECT_EQ(printed.lines().back(), "[冠军试炼] 已停止");
+  EXPECT_EQ(cli::run_cli({"--sim", seal, "run", "seal_trial", "full_daily=false"}), 0);
+  EXPECT_TRUE(printed.contains("[封印试炼] 日活拿满模式: 关闭"));
+  EXPECT_TRUE(printed.contains("[封印试炼] 非日活模式，已完成1场战斗"));
+  EXPECT_EQ(printed.lines().back(), "[封印试炼] 脚本已停止");
+  EXPECT_EQ(cli::run_cli({"--sim", seal, "run", "seal_trial", "full_daily=true", "stop_after=30"}),
+            0);
+  EXPECT_TRUE(printed.contains("[封印试炼] 日活拿满模式: 开启"));
+  // A failure that ends the champion's run exits non-zero.
+  const std::string wide = get_resource_path("tests/scenarios/wide_screen.json");
+  EXPECT_EQ(cli::run_cli({"--sim", wide, "run", "champion_trial"}), 1);
+  EXPECT_TRUE(printed.contains("[冠军试炼] 运行失败：请将游戏分辨率设置为 1280×720"));
+  for (const Lines& bad :
+       {Lines{"seal_trial", "full_daily=maybe"}, Lines{"seal_trial", "max_matches=1"},
+        Lines{"champion_trial", "max_matches=many"}}) {
+    Lines args = {"--sim", seal, "run"};
+    args.insert(args.end(), bad.begin(), bad.end());
+    EXPECT_EQ(cli::run_cli(args), 2) << bad[1];
+  }
+}
+
 TEST(CliRunTest, ArenaOptionsFromKeys) {
   std::string error;
   auto settings =

@@ -43,10 +43,8 @@ std::vector<Folder> shipped_folders() {
 // Folders whose templates are searched on the same frames as another's: the
 // lobby trials look for the arena's battle and result marks too.
 const std::map<std::string, std::vector<std::string>> kSearchedWith = {
-    {"peak_trial", {"jjc"}},
-    {"twin_trial", {"jjc"}},
-    {"attack_defense_training", {"jjc"}},
-    {"bond_duel", {"jjc"}},
+    {"peak_trial", {"jjc"}}, {"twin_trial", {"jjc"}},     {"attack_defense_training", {"jjc"}},
+    {"bond_duel", {"jjc"}},  {"champion_trial", {"jjc"}}, {"seal_trial", {"menu"}},
 };
 
 struct Loaded {

@@ -69,7 +69,9 @@ std::string cli_usage() {
          "                                  KIND: arena, peak_trial, twin_trial "
          "(role=captain|member),\n"
          "                                  attack_defense (strategy=daily|rewards|default), "
-         "bond_duel\n"
+         "bond_duel,\n"
+         "                                  champion_trial (max_matches=N), seal_trial "
+         "(full_daily=true|false)\n"
          "                                  stop_after=SECONDS 到时停止脚本\n";
 }
 

@@ -11,7 +11,9 @@
 #include "scripts/common/script_host.h"
 #include "scripts/trials/attack_defense_training_script.h"
 #include "scripts/trials/bond_duel_script.h"
+#include "scripts/trials/champion_trial_script.h"
 #include "scripts/trials/peak_trial_script.h"
+#include "scripts/trials/seal_trial_script.h"
 #include "scripts/trials/twin_trial_script.h"
 
 namespace quillet::cli {
@@ -118,17 +120,38 @@ const std::map<std::string, Kind>& kinds() {
           return std::make_shared<BondDuelScript>(c.device_id.value_or(""), c.adb_path, o,
                                                   c.runtime);
         }}},
+      // max_matches is the champion's own target; the arena's limit is dropped.
+      {"champion_trial",
+       {std::nullopt,
+        [](const CliContext& c, const ArenaOptions& o, const std::optional<std::string>&) {
+          return std::make_shared<ChampionTrialScript>(c.device_id.value_or(""), c.adb_path,
+                                                       o.max_matches, o, c.runtime);
+        }}},
   };
   return table;
+}
+
+// The seal trial takes no arena options, only full_daily.
+int run_seal_trial(CliContext& context, std::map<std::string, std::string>& settings,
+                   std::optional<double> stop_after) {
+  std::string error;
+  auto full_daily = take_flag(settings, "full_daily", false, error);
+  if (!full_daily)
+    return usage_error(error);
+  if (!settings.empty())
+    return usage_error("未知参数: " + settings.begin()->first);
+  auto script = std::make_shared<SealTrialScript>(context.device_id.value_or(""), context.adb_path,
+                                                  *full_daily, context.runtime);
+  return run_to_end(script, *context.runtime.clock, stop_after);
 }
 
 int run(CliContext& context, const std::vector<std::string>& args) {
   if (args.empty())
     return usage_error(
         "用法: run KIND [key=value ...]  (KIND: arena, peak_trial, twin_trial, attack_defense, "
-        "bond_duel)");
+        "bond_duel, champion_trial, seal_trial)");
   auto kind = kinds().find(args[0]);
-  if (kind == kinds().end())
+  if (kind == kinds().end() && args[0] != "seal_trial")
     return usage_error("未知脚本类型: " + args[0]);
   std::string error;
   auto settings = parse_key_values({args.begin() + 1, args.end()}, error);
@@ -137,6 +160,8 @@ int run(CliContext& context, const std::vector<std::string>& args) {
   auto stop_after = take_stop_after(*settings, error);
   if (!error.empty())
     return usage_error(error);
+  if (args[0] == "seal_trial")
+    return run_seal_trial(context, *settings, stop_after);
   std::optional<std::string> own;
   if (kind->second.own_key) {
     auto found = settings->find(*kind->second.own_key);

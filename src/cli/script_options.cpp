@@ -76,6 +76,20 @@ std::optional<double> take_stop_after(std::map<std::string, std::string>& settin
   return std::nullopt;
 }
 
+std::optional<bool> take_flag(std::map<std::string, std::string>& settings, const std::string& key,
+                              bool fallback, std::string& error) {
+  auto found = settings.find(key);
+  if (found == settings.end())
+    return fallback;
+  bool value = fallback;
+  if (!read_bool(found->second, value)) {
+    error = "参数 " + key + " 的值无效: " + found->second;
+    return std::nullopt;
+  }
+  settings.erase(found);
+  return value;
+}
+
 std::optional<ArenaOptions> arena_options_from(const std::map<std::string, std::string>& settings,
                                                std::string& error) {
   ArenaOptions options;

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
@@ -20,6 +21,8 @@ using Bond = StandIn<BondDuelScript>;
 using Attack = StandIn<AttackDefenseTrainingScript>;
 using Twin = StandIn<TwinTrialScript>;
 using Peak = StandIn<PeakTrialScript>;
+using Champion = StandIn<ChampionTrialScript>;
+using Seal = StandIn<SealTrialScript>;
 
 class TrialLaunchersTest : public MainWindowTest {
  protected:
@@ -45,6 +48,15 @@ class TrialLaunchersTest : public MainWindowTest {
                                         const ArenaOptions& o, const Runtime& r) {
         return keep(peaks, std::make_shared<Peak>(d, a, o, r));
       };
+      services.make_champion_trial = [this](const std::string& d, const std::string& a, int m,
+                                            const ArenaOptions& o, const Runtime& r) {
+        champion_settings.push_back(o);
+        return keep(champions, std::make_shared<Champion>(d, a, m, o, r));
+      };
+      services.make_seal_trial = [this](const std::string& d, const std::string& a, bool full,
+                                        const Runtime& r) {
+        return keep(seals, std::make_shared<Seal>(d, a, full, r));
+      };
     };
   }
   void TearDown() override {
@@ -64,6 +76,9 @@ class TrialLaunchersTest : public MainWindowTest {
   std::vector<std::shared_ptr<Attack>> attacks;
   std::vector<std::shared_ptr<Twin>> twins;
   std::vector<std::shared_ptr<Peak>> peaks;
+  std::vector<std::shared_ptr<Champion>> champions;
+  std::vector<ArenaOptions> champion_settings;  // as the launcher handed them over
+  std::vector<std::shared_ptr<Seal>> seals;
 };
 
 TEST_F(TrialLaunchersTest, EachStartsItsScriptWithTheLaunchersOptionsAndStopReachesIt) {
@@ -122,6 +137,64 @@ TEST_F(TrialLaunchersTest, EachStartsItsScriptWithTheLaunchersOptionsAndStopReac
   EXPECT_TRUE(twins[0]->was_stopped());
   EXPECT_TRUE(peaks[0]->was_stopped());
   EXPECT_EQ(w.status_pill->text(), "已停止");
+}
+
+TEST_F(TrialLaunchersTest, ChampionAndSealStartWithTheirOptionsAndStopReachesThem) {
+  MainWindow& w = open();
+  w.champion_max_matches_combo->setCurrentIndex(w.champion_max_matches_combo->findData(3));
+  w.arena_max_matches_combo->setCurrentIndex(w.arena_max_matches_combo->findData(5));
+  auto* script_item = new QListWidgetItem("开局2手奥义");
+  script_item->setData(Qt::UserRole, "开局2手奥义");
+  w.selected_script_list->addItem(script_item);
+  w.advanced_stop_on_3_losses_checkbox->setChecked(true);
+  w.seal_full_daily_checkbox->setChecked(true);
+
+  select("轮转活动", "冠军赛");
+  w.start_script();
+  ASSERT_EQ(champions.size(), 1u);
+  champions[0]->wait_started();
+  EXPECT_EQ(champions[0]->max_matches, 3);
+  EXPECT_EQ(champion_settings[0].max_matches, 0);  // the arena's own limit is left out
+  EXPECT_TRUE(champion_settings[0].selected_scripts.empty());
+  EXPECT_TRUE(champion_settings[0].stop_on_3_losses);
+  EXPECT_EQ(champions[0]->options.selected_scripts, std::vector<std::string>{"1手断1手"});
+  EXPECT_TRUE(logged("开始冠军赛：完整战斗场次 = 3"));
+  EXPECT_TRUE(logged("请确保分辨率 1280×720；脚本会从主界面进入，或直接从冠军赛大厅开始"));
+  EXPECT_EQ(log_lines(w).back(), "冠军赛脚本已启动");
+
+  w.champion_max_matches_combo->setCurrentIndex(w.champion_max_matches_combo->findData(0));
+  w.start_script();
+  ASSERT_EQ(champions.size(), 2u);
+  champions[1]->wait_started();
+  EXPECT_EQ(champions[1]->max_matches, 0);
+  EXPECT_TRUE(logged("开始冠军赛：完整战斗场次 = 不限"));
+
+  select("轮转活动", "封印试炼");
+  w.start_script();
+  ASSERT_EQ(seals.size(), 1u);
+  seals[0]->wait_started();
+  EXPECT_TRUE(seals[0]->full_daily);
+  EXPECT_EQ(seals[0]->device_id, "emulator-5554");
+  EXPECT_TRUE(logged("开始封印试炼"));
+  EXPECT_TRUE(logged("启用封印试炼日活拿满模式：5场战斗，至少2胜"));
+  EXPECT_EQ(log_lines(w).back(), "封印试炼脚本已启动");
+
+  w.seal_full_daily_checkbox->setChecked(false);
+  const int before = log_lines(w).size();
+  w.start_script();
+  ASSERT_EQ(seals.size(), 2u);
+  seals[1]->wait_started();
+  EXPECT_FALSE(seals[1]->full_daily);
+  EXPECT_FALSE(log_lines(w).mid(before).contains("启用封印试炼日活拿满模式：5场战斗，至少2胜"));
+
+  w.stop_script();
+  // Stop reaches the newest of each kind; the replaced one runs on.
+  EXPECT_TRUE(champions[1]->was_stopped());
+  EXPECT_FALSE(champions[0]->was_stopped());
+  EXPECT_TRUE(seals[1]->was_stopped());
+  EXPECT_FALSE(seals[0]->was_stopped());
+  champions[0]->stop();
+  seals[0]->stop();
 }
 
 TEST_F(TrialLaunchersTest, AScriptWhoseStartThrowsLeavesTheWindowRunning) {

@@ -35,6 +35,8 @@ std::vector<TemplateSpec> peak_trial_templates();
 std::vector<TemplateSpec> twin_trial_templates();
 std::vector<TemplateSpec> attack_defense_templates();
 std::vector<TemplateSpec> bond_duel_templates();
+std::vector<TemplateSpec> champion_trial_templates();
+std::vector<TemplateSpec> seal_trial_templates();
 
 struct NinjaSpec {
   int id;

@@ -60,4 +60,43 @@ std::vector<TemplateSpec> bond_duel_templates() {
   return arts;
 }
 
+std::vector<TemplateSpec> champion_trial_templates() {
+  const std::string d = "champion_trial";
+  return {
+      {d, "title_tag.png", 240, 56, Shape::kBanner, "冠军试炼", 0x8e2f5a, 601},
+      {d, "start_tag.png", 150, 60, Shape::kButton, "开始比赛", 0xc46a1e, 602},
+      {d, "entry_tag.png", 130, 50, Shape::kButton, "冠军赛", 0x2c6e8e, 603},
+      {d, "reward_tag.png", 72, 72, Shape::kIcon, "奖", 0xc8a02a, 604},
+      {d, "reward_popup.png", 320, 110, Shape::kBanner, "领取成功", 0x5a8e2f, 605},
+      {d, "round_tag.png", 260, 70, Shape::kBanner, "下一局", 0x6a3a9e, 606},
+      {d, "champion_tag.png", 300, 100, Shape::kBanner, "冠 军", 0xe0a81e, 607},
+      {d, "victory_tag.png", 220, 74, Shape::kBanner, "本局 胜", 0xd89a2a, 608},
+      {d, "defeat_tag.png", 220, 74, Shape::kBanner, "本局 负", 0x485068, 609},
+  };
+}
+
+// The three portraits are small: a team's band is 75 px high and the third
+// only 15, and a portrait counts for the band its centre lies in.
+std::vector<TemplateSpec> seal_trial_templates() {
+  const std::string d = "seal_trial";
+  return {
+      {d, "st_tag.png", 110, 46, Shape::kButton, "封印对决", 0x7a2e3e, 621},
+      {d, "st_now1.png", 240, 56, Shape::kBanner, "封印试炼", 0x3e5a7a, 622},
+      {d, "st_now2.png", 130, 50, Shape::kButton, "赛季积分", 0x5a7a3e, 623},
+      {d, "matching.png", 150, 60, Shape::kButton, "匹配", 0xc0562a, 624},
+      {d, "cancel_matching.png", 170, 54, Shape::kBanner, "取消匹配", 0x56606e, 625},
+      {d, "fight_pre.png", 260, 64, Shape::kBanner, "禁用 选择", 0x8a3a2a, 626},
+      {d, "naruto.png", 48, 48, Shape::kIcon, "鸣", 0xe08a1e, 627},
+      {d, "kimimaro.png", 48, 48, Shape::kIcon, "君", 0xb0b0c0, 628},
+      {d, "madala.png", 48, 48, Shape::kIcon, "斑", 0x9a2a2a, 629},
+      {d, "confirm.png", 130, 50, Shape::kButton, "确认", 0x2a8a5a, 630},
+      {d, "ban1.png", 60, 60, Shape::kMarker, "禁", 0xa02a3a, 631},
+      {d, "ban2.png", 60, 60, Shape::kMarker, "封", 0x3a2aa0, 632},
+      {d, "fighting.png", 130, 44, Shape::kBanner, "战斗中", 0x9e3a2e, 633},
+      {d, "win.png", 300, 100, Shape::kBanner, "封印 胜", 0xdca824, 634},
+      {d, "defeat.png", 240, 120, Shape::kIcon, "封印 败", 0x4c5068, 635},
+      {d, "close.png", 56, 56, Shape::kBadge, "关", 0x6e3a5a, 636},
+  };
+}
+
 }  // namespace quillet::assets

@@ -112,7 +112,7 @@ void LobbyFrameScript::start() {
   running = true;
   coordinate_executor.start();
   reset_run_state();
-  _set_phase("lobby");
+  _set_phase(setup_.first_phase);
   print(setup_.texts.start_line);
   const std::string stopped = "[" + setup_.texts.mode + "] 已停止";
   std::optional<double> failing_since;
@@ -128,12 +128,18 @@ void LobbyFrameScript::start() {
       } else {
         failing_since.reset();
         if (frame->rows != 720 || frame->cols != 1280)
-          fail("请将游戏分辨率设置为1280×720");
+          fail(setup_.resolution_error);
         handle_frame(*frame);
       }
       if (!_sleep_with_check(1))
         break;
     }
+  } catch (const std::exception& error) {
+    if (!setup_.failure_prefix.empty())
+      print(setup_.failure_prefix + error.what());
+    stop();
+    print(stopped);
+    throw;
   } catch (...) {
     stop();
     print(stopped);

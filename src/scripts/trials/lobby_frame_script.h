@@ -33,6 +33,10 @@ struct LobbySetup {
   std::vector<std::string> template_names;
   LobbyTexts texts;
   double capture_limit = 90;
+  std::string first_phase = "lobby";
+  std::string resolution_error = "请将游戏分辨率设置为1280×720";
+  // When set, an error that ends the run is logged with it in front first.
+  std::string failure_prefix;
 };
 
 // A lobby trial played one frame at a time: about once a second a capture,
@@ -88,6 +92,10 @@ class LobbyFrameScript : public ArenaScript {
     bool outer_;
   };
   std::string prefix() const { return "[" + setup_.texts.mode + "] "; }
+
+  // Drops the searches kept for the decision's frame before a decision
+  // takes fresh captures of its own.
+  void forget_searches() { searches_.clear(); }
 
   // The shared steps, for members that order them their own way.
   bool battle_step(const cv::Mat& frame);

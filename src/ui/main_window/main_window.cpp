@@ -55,6 +55,15 @@ WindowServices WindowServices::system() {
                                 const ArenaOptions& options, const Runtime& runtime) {
     return std::make_shared<PeakTrialScript>(device, adb, options, runtime);
   };
+  services.make_champion_trial = [](const std::string& device, const std::string& adb,
+                                    int max_matches, const ArenaOptions& options,
+                                    const Runtime& runtime) {
+    return std::make_shared<ChampionTrialScript>(device, adb, max_matches, options, runtime);
+  };
+  services.make_seal_trial = [](const std::string& device, const std::string& adb, bool full_daily,
+                                const Runtime& runtime) {
+    return std::make_shared<SealTrialScript>(device, adb, full_daily, runtime);
+  };
   // Workers still inside a capture or a sleep must not hold the exit up.
   services.end_process = [] { std::_Exit(0); };
   services.confirm_close = [](QWidget* parent) {
@@ -80,6 +89,8 @@ MainWindow::MainWindow(WindowServices services, QWidget* parent)
   fill(services_.make_attack_defense, defaults.make_attack_defense);
   fill(services_.make_twin_trial, defaults.make_twin_trial);
   fill(services_.make_peak_trial, defaults.make_peak_trial);
+  fill(services_.make_champion_trial, defaults.make_champion_trial);
+  fill(services_.make_seal_trial, defaults.make_seal_trial);
   fill(services_.end_process, defaults.end_process);
   fill(services_.confirm_close, defaults.confirm_close);
   setWindowTitle(QString(kGameName) + " Quillet");

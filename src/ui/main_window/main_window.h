@@ -17,7 +17,9 @@
 #include "scripts/arena/arena_script.h"
 #include "scripts/trials/attack_defense_training_script.h"
 #include "scripts/trials/bond_duel_script.h"
+#include "scripts/trials/champion_trial_script.h"
 #include "scripts/trials/peak_trial_script.h"
+#include "scripts/trials/seal_trial_script.h"
 #include "scripts/trials/twin_trial_script.h"
 #include "ui/log_redirector.h"
 #include "ui/main_window/shutdown_countdown.h"
@@ -80,6 +82,13 @@ struct WindowServices {
                                                  const ArenaOptions& options,
                                                  const Runtime& runtime)>
       make_peak_trial;
+  std::function<std::shared_ptr<ChampionTrialScript>(
+      const std::string& device, const std::string& adb, int max_matches,
+      const ArenaOptions& options, const Runtime& runtime)>
+      make_champion_trial;
+  std::function<std::shared_ptr<SealTrialScript>(const std::string& device, const std::string& adb,
+                                                 bool full_daily, const Runtime& runtime)>
+      make_seal_trial;
   // Ends the process after a confirmed close: by default at once, with code 0.
   std::function<void()> end_process;
   // The close confirmation; by default the dialog, true when confirmed.
@@ -174,12 +183,16 @@ class MainWindow : public QMainWindow {
   void attack_defense_training_auto();
   void twin_trial_auto();
   void peak_trial_auto();
+  void champion_trial_auto();
+  void seal_trial_auto();
   // The newest of each kind; older ones live until their worker ends.
   std::shared_ptr<ArenaScript> arena_script;
   std::shared_ptr<BondDuelScript> bond_duel_script;
   std::shared_ptr<AttackDefenseTrainingScript> attack_defense_script;
   std::shared_ptr<TwinTrialScript> twin_trial_script;
   std::shared_ptr<PeakTrialScript> peak_trial_script;
+  std::shared_ptr<ChampionTrialScript> champion_trial_script;
+  std::shared_ptr<SealTrialScript> seal_trial_script;
 
   // Device side and the debugging tasks.
   void validate_adb_path();

@@ -96,6 +96,8 @@ void MainWindow::start_script() {
       {{Navigation::kRotating, "攻防特训"}, [this] { attack_defense_training_auto(); }},
       {{Navigation::kRotating, "双生试炼"}, [this] { twin_trial_auto(); }},
       {{Navigation::kRotating, "巅峰试炼"}, [this] { peak_trial_auto(); }},
+      {{Navigation::kRotating, "冠军赛"}, [this] { champion_trial_auto(); }},
+      {{Navigation::kRotating, "封印试炼"}, [this] { seal_trial_auto(); }},
   };
   auto found = actions.find({function, script});
   if (found != actions.end()) {
@@ -251,10 +253,40 @@ void MainWindow::peak_trial_auto() {
   print("巅峰试炼脚本已启动");
 }
 
+void MainWindow::champion_trial_auto() {
+  const QVariant chosen = champion_max_matches_combo->currentData();
+  const int max_matches = chosen.isValid() ? chosen.toInt() : 0;
+  print("开始冠军赛：完整战斗场次 = " +
+        (max_matches == 0 ? std::string("不限") : std::to_string(max_matches)));
+  print("请确保分辨率 1280×720；脚本会从主界面进入，或直接从冠军赛大厅开始");
+  ArenaOptions settings = _get_arena_settings();
+  settings.max_matches = 0;  // the champion's own target replaces the arena's
+  settings.selected_scripts.clear();
+  champion_trial_script = services_.make_champion_trial(
+      device_combo->currentText().toStdString(), adb_path_input->text().trimmed().toStdString(),
+      max_matches, settings, services_.runtime);
+  start_worker(champion_trial_script);
+  print("冠军赛脚本已启动");
+}
+
+void MainWindow::seal_trial_auto() {
+  const bool full_daily = seal_full_daily_checkbox->isChecked();
+  print("开始封印试炼");
+  if (full_daily)
+    print("启用封印试炼日活拿满模式：5场战斗，至少2胜");
+  seal_trial_script = services_.make_seal_trial(device_combo->currentText().toStdString(),
+                                                adb_path_input->text().trimmed().toStdString(),
+                                                full_daily, services_.runtime);
+  start_worker(seal_trial_script);
+  print("封印试炼脚本已启动");
+}
+
 void MainWindow::stop_script() {
   // The order of the kinds is the order Stop reaches them in.
   if (arena_script)
     arena_script->stop();
+  if (seal_trial_script)
+    seal_trial_script->stop();
   if (bond_duel_script)
     bond_duel_script->stop();
   if (attack_defense_script)
@@ -263,6 +295,8 @@ void MainWindow::stop_script() {
     twin_trial_script->stop();
   if (peak_trial_script)
     peak_trial_script->stop();
+  if (champion_trial_script)
+    champion_trial_script->stop();
   _set_run_state("stopped");
   print("脚本已停止");
 }
