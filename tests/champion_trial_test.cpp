@@ -116,6 +116,40 @@ TEST(ChampionTrialTest, MatchmakingBackInTheLobbyCountsNothingAndStartsAgain) {
   EXPECT_EQ(run.lines().back(), kStopped);
 }
 
+// A popup over a battle is closed like any other and moves the phase to the
+// lobby's: the lobby that follows does not close that match (it would count
+// as the opponent's flight from the battle phase), and only the next counts.
+TEST(ChampionTrialTest, ARewardPopupDuringABattleStillSwitchesThePhase) {
+  auto scenario = champion();
+  auto& battle = scenario.scenes["battle"];
+  battle.on_enter["battles"] = 1;
+  battle.timer->target = "?first_battle";
+  sim::Branch first_battle;
+  first_battle.counter = "battles";
+  first_battle.cases.push_back({sim::Condition{"battles", 1, 1}, "battle_popup"});
+  first_battle.otherwise = "@rounds";
+  scenario.branches["first_battle"] = first_battle;
+  auto popup = battle;
+  popup.name = "battle_popup";  // renders are kept by scene name
+  popup.on_enter.clear();
+  popup.timer.reset();
+  popup.sprites.push_back(scenario.scenes["popup"].sprites.back());
+  popup.taps = scenario.scenes["popup"].taps;
+  popup.taps[0].target = "lobby";  // the match ends with the popup
+  scenario.scenes["battle_popup"] = popup;
+  ChampionRun run(std::move(scenario));
+  run.make(1, ArenaOptions{});
+  EXPECT_EQ(run.run(), std::nullopt);
+  EXPECT_EQ(run.count("[冠军试炼] 关闭领取奖励弹窗"), 2u);  // the lobby's and the battle's
+  EXPECT_EQ(run.count("[冠军试炼] 已点击开始比赛，等待匹配"), 2u);
+  EXPECT_TRUE(
+      in_order(run.lines(), {"[冠军试炼] 进入第 1 局，执行 1手断1手", "[冠军试炼] 关闭领取奖励弹窗",
+                             "[冠军试炼] 已点击开始比赛，等待匹配",
+                             "[冠军试炼] 完成第 1 场完整战斗（获得冠军），累计 1 场"}));
+  EXPECT_EQ(run.script->match_count, 1);
+  EXPECT_EQ(run.count("[冠军试炼] 完成第 1 场完整战斗（对手逃跑/直接返回大厅），累计 1 场"), 0u);
+}
+
 TEST(ChampionTrialTest, EveryLimitEndsTheRunWithItsFailureLine) {
   struct Case {
     std::string name;

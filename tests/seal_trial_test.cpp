@@ -218,6 +218,7 @@ TEST(SealTrialTest, AMatchmakingTimeOutIsCancelledAndTheNextRoundStartsFromTheEv
   first_press.otherwise = "matching";
   scenario.branches["first_press"] = first_press;
   scenario.scenes["stuck"] = scenario.scenes["matching"];
+  scenario.scenes["stuck"].name = "stuck";
   scenario.scenes["stuck"].timer.reset();
   SealRun run(std::move(scenario));
   run.make(false);

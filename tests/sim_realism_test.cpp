@@ -95,6 +95,27 @@ TEST(SimOutcomeTest, ATimerOutcomeRestsOnAnInputHavingArrived) {
   }
 }
 
+TEST(SimOutcomeTest, AScreenShownForSomeCapturesIsLeftAfterTheLastWhateverTheTime) {
+  auto session = one_sprite("", R"(,
+      "after_captures": {"captures": 2, "goto": "matching"},
+      "timer": {"after": 600, "goto": "lost"})");
+  Screenshot shot("adb", std::nullopt, {}, session.runtime);
+  session.device->with_faults([](sim::Faults& f) { f.failing_captures = 1; });
+  testing::PrintCapture printed;
+  EXPECT_FALSE(shot.capture_frame());  // a failed capture does not count
+  session.clock->sleep(100);
+  ASSERT_TRUE(shot.capture_frame());
+  EXPECT_EQ(session.device->current_scene(), "ready");
+  session.clock->sleep(0.01);
+  auto last = shot.capture_frame();
+  ASSERT_TRUE(last);
+  EXPECT_GE(best(*last)->confidence, 0.99);  // the second capture still shows the scene
+  EXPECT_EQ(session.device->current_scene(), "matching");
+  EXPECT_THROW(sim::parse_scenario(R"({"start": "a", "scenes": {"a":
+      {"after_captures": {"captures": 0, "goto": "a"}}}})"),
+               std::runtime_error);
+}
+
 TEST(SimSlowCommandTest, ALateCommandLandsAfterItsCallerGaveUp) {
   for (bool late : {false, true}) {
     SCOPED_TRACE(late ? "late" : "dropped");
