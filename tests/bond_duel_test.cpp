@@ -6,6 +6,7 @@
 namespace quillet {
 namespace {
 
+using testing::count_of;
 using testing::trial_scenario;
 using Lines = std::vector<std::string>;
 using BondRun = testing::TrialRun<BondDuelScript>;
@@ -33,10 +34,6 @@ void claim_all_before_start(sim::Scenario& scenario) {
 // The lobby's tap region of one chest (1-5).
 sim::TapRegion& chest_tap(sim::Scenario& scenario, int chest) {
   return scenario.scenes["lobby"].taps.at(static_cast<size_t>(chest - 1));
-}
-
-size_t count_of(const Lines& taps, const std::string& tap) {
-  return static_cast<size_t>(std::count(taps.begin(), taps.end(), tap));
 }
 
 TEST(BondDuelTest, ClaimsEveryChestInBarOrderThenMatchesAndNeverLooksAgain) {

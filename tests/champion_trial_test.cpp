@@ -6,6 +6,8 @@
 namespace quillet {
 namespace {
 
+using testing::count_of;
+using testing::in_order;
 using testing::trial_scenario;
 using Lines = std::vector<std::string>;
 using ChampionRun = testing::TrialRun<ChampionTrialScript>;
@@ -15,22 +17,6 @@ const std::string kStartButton = "1135,630";  // centre of the lobby's start but
 
 sim::Scenario champion() {
   return trial_scenario("champion_trial.json");
-}
-
-// Whether `expected` appear in `lines` in this order (others may come between).
-::testing::AssertionResult in_order(const Lines& lines, const Lines& expected) {
-  size_t next = 0;
-  for (const auto& line : lines) {
-    if (next < expected.size() && line == expected[next])
-      ++next;
-  }
-  if (next == expected.size())
-    return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "missing or out of order: " << expected[next];
-}
-
-size_t count_of(const Lines& taps, const std::string& tap) {
-  return static_cast<size_t>(std::count(taps.begin(), taps.end(), tap));
 }
 
 TEST(ChampionTrialTest, OneMatchFromTheMainScreenOpensEachRoundWithItsScript) {

@@ -8,6 +8,8 @@
 namespace quillet {
 namespace {
 
+using testing::count_of;
+using testing::in_order;
 using testing::trial_scenario;
 using Lines = std::vector<std::string>;
 using SealRun = testing::TrialRun<SealTrialScript>;
@@ -19,21 +21,6 @@ sim::Scenario seal(const Lines& results = {"win"}) {
   auto scenario = trial_scenario("seal_trial.json");
   scenario.sequences["results"] = {results, false};
   return scenario;
-}
-
-::testing::AssertionResult in_order(const Lines& lines, const Lines& expected) {
-  size_t next = 0;
-  for (const auto& line : lines) {
-    if (next < expected.size() && line == expected[next])
-      ++next;
-  }
-  if (next == expected.size())
-    return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "missing or out of order: " << expected[next];
-}
-
-size_t count_of(const Lines& taps, const std::string& tap) {
-  return static_cast<size_t>(std::count(taps.begin(), taps.end(), tap));
 }
 
 sim::Sprite portrait(const std::string& name, bool enemy, int band, double opacity = 1.0) {

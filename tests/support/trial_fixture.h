@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <memory>
 #include <mutex>
@@ -91,6 +93,23 @@ struct TrialRun {
   std::vector<Line> lines_;
   PrintSink previous_;
 };
+
+// Whether `expected` appear in `lines` in this order (others may come between).
+inline ::testing::AssertionResult in_order(const std::vector<std::string>& lines,
+                                           const std::vector<std::string>& expected) {
+  size_t next = 0;
+  for (const auto& line : lines) {
+    if (next < expected.size() && line == expected[next])
+      ++next;
+  }
+  if (next == expected.size())
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "missing or out of order: " << expected[next];
+}
+
+inline size_t count_of(const std::vector<std::string>& taps, const std::string& tap) {
+  return static_cast<size_t>(std::count(taps.begin(), taps.end(), tap));
+}
 
 inline sim::Scenario trial_scenario(const std::string& file) {
   return sim::load_scenario_file(test_scenario(file));

@@ -32,8 +32,23 @@ void SealTrialScript::tap_twice(const cv::Point& point) {
   wait(1);
 }
 
-std::optional<MatchResult> SealTrialScript::portrait(FrameSearch& search, const char* name) {
-  return search.recognize(name, 0.8);
+std::optional<cv::Point> SealTrialScript::first_portrait_on(
+    const std::array<Band, 3>& bands, const std::array<const char*, 3>& priority,
+    const std::string& step, const std::string& side) {
+  auto frame = capture();
+  if (!frame)
+    return std::nullopt;
+  FrameSearch search(recognizer_, *frame);
+  for (const char* name : priority) {
+    // Only a portrait's best match counts: elsewhere it is skipped.
+    auto found = search.recognize(name, 0.8);
+    if (!found || !in_any(bands, found->center))
+      continue;
+    print(step + "识别到" + name + "，位置: " + format_point(found->center));
+    print(step + name + "在" + side + "区域内，确认选择");
+    return found->center;
+  }
+  return std::nullopt;
 }
 
 bool SealTrialScript::_handle_pre_battle() {
@@ -72,20 +87,7 @@ bool SealTrialScript::_handle_pre_battle() {
 
 bool SealTrialScript::_handle_ban() {
   print("[步骤5] Ban环节：禁用敌方队伍...");
-  std::optional<cv::Point> target;
-  if (auto frame = capture()) {
-    FrameSearch search(recognizer_, *frame);
-    for (const char* name : ban_priority) {
-      auto found = portrait(search, name);
-      // Only the portrait's best match counts: on the own side it is skipped.
-      if (!found || !in_any(enemy_team_areas, found->center))
-        continue;
-      print(std::string("[步骤5] 识别到") + name + "，位置: " + format_point(found->center));
-      print(std::string("[步骤5] ") + name + "在敌方区域内，确认选择");
-      target = found->center;
-      break;
-    }
-  }
+  auto target = first_portrait_on(enemy_team_areas, ban_priority, "[步骤5] ", "敌方");
   if (!target) {
     target = enemy_team_positions[runtime_.random->uniform_index(enemy_team_positions.size())];
     print("[步骤5] 未识别到优先级目标，随机选择敌方队伍，点击位置: " + format_point(*target));
@@ -139,19 +141,7 @@ bool SealTrialScript::wait_for_ban_mark() {
 
 bool SealTrialScript::_handle_pick() {
   print("[步骤6] Pick环节：选择己方队伍...");
-  std::optional<cv::Point> target;
-  if (auto frame = capture()) {
-    FrameSearch search(recognizer_, *frame);
-    for (const char* name : pick_priority) {
-      auto found = portrait(search, name);
-      if (!found || !in_any(self_team_areas, found->center))
-        continue;
-      print(std::string("[步骤6] 识别到") + name + "，位置: " + format_point(found->center));
-      print(std::string("[步骤6] ") + name + "在己方区域内，确认选择");
-      target = found->center;
-      break;
-    }
-  }
+  auto target = first_portrait_on(self_team_areas, pick_priority, "[步骤6] ", "己方");
   if (!target) {
     target = self_team_positions[0];
     print("[步骤6] 未识别到优先级目标，选择己方队伍1，点击位置: " + format_point(*target));

@@ -216,14 +216,9 @@ std::string SealTrialScript::wait_for_battle(double round_started) {
     frame.reset();
     if (now() - round_started > kEntryLimit) {
       print("[封印试炼] 本轮战斗超过25分钟，进行异常处理...");
-      if (_check_battle_result_screen()) {
-        print("[封印试炼] 检测到胜利/失败界面，进行战斗结束处理...");
-        if (!_handle_battle_result()) {
-          print("[封印试炼] 处理战斗结果失败");
-          return "handled_failed";
-        }
-        return "entered";  // the auto battle and result wait follow all the same
-      }
+      const auto handled = handle_late_result();
+      if (handled)  // handled on screen: auto battle and the result wait follow all the same
+        return *handled ? "entered" : "handled_failed";
       break;
     }
     wait(1);
@@ -243,19 +238,25 @@ std::string SealTrialScript::wait_for_result(double round_started) {
     }
     if (now() - round_started > kResultLimit) {
       print("[封印试炼] 本轮战斗超过30分钟，进行异常处理...");
-      if (_check_battle_result_screen()) {
-        print("[封印试炼] 检测到胜利/失败界面，进行战斗结束处理...");
-        if (!_handle_battle_result()) {
-          print("[封印试炼] 处理战斗结果失败");
-          return "handled_failed";
-        }
-      }
+      const auto handled = handle_late_result();
+      if (handled && !*handled)
+        return "handled_failed";
       break;
     }
     wait(1);
   }
   print("[封印试炼] 战斗异常或超时");
   return "skip";
+}
+
+std::optional<bool> SealTrialScript::handle_late_result() {
+  if (!_check_battle_result_screen())
+    return std::nullopt;
+  print("[封印试炼] 检测到胜利/失败界面，进行战斗结束处理...");
+  if (_handle_battle_result())
+    return true;
+  print("[封印试炼] 处理战斗结果失败");
+  return false;
 }
 
 bool SealTrialScript::_handle_battle_result() {

@@ -82,6 +82,9 @@ class SealTrialScript {
   // "win", "loss", "skip" or "handled_failed".
   std::string wait_for_result(double round_started);
   bool _handle_battle_result();
+  // A result screen found past a round's time limit, handled on screen:
+  // nothing when none shows, else whether the event screen came back.
+  std::optional<bool> handle_late_result();
   void _exit_to_main();
   bool main_screen_seen();
 
@@ -90,8 +93,12 @@ class SealTrialScript {
   void tap_twice(const cv::Point& point);
   void wait(double seconds) { runtime_.clock->sleep(seconds); }
   double now() { return runtime_.clock->monotonic(); }
-  // The best match of a portrait, when it reaches 0.8, on one frame.
-  std::optional<MatchResult> portrait(FrameSearch& search, const char* name);
+  // The centre of the first portrait, in priority order, whose best match
+  // on a fresh capture reaches 0.8 inside one of the bands; its two lines
+  // are logged with the step's tag and the side's name.
+  std::optional<cv::Point> first_portrait_on(const std::array<Band, 3>& bands,
+                                             const std::array<const char*, 3>& priority,
+                                             const std::string& step, const std::string& side);
 
   Runtime runtime_;
   std::shared_ptr<Screenshot> screenshot_;
