@@ -69,7 +69,9 @@ std::string cli_usage() {
          "                                  KIND: arena, peak_trial, twin_trial "
          "(role=captain|member),\n"
          "                                  attack_defense (strategy=daily|rewards|default), "
-         "bond_duel\n"
+         "bond_duel,\n"
+         "                                  alliance, sa (country=...), yabiao (count=1|2 "
+         "tow_password=...)\n"
          "                                  stop_after=SECONDS 到时停止脚本\n";
 }
 
