@@ -22,9 +22,11 @@ class AllianceScript {
   AllianceScript(std::string device_id, std::string adb_path = "adb",
                  std::optional<std::string> window_title = {}, Runtime runtime = Runtime::system());
 
-  void start();
+  virtual ~AllianceScript() = default;
+
+  virtual void start();
   // Ends every wait, the battle's too; a stopped instance is not started again.
-  void stop();
+  virtual void stop();
 
   std::optional<MatchResult> recognize(const std::optional<cv::Mat>& frame,
                                        const std::string& template_name, double threshold = 0.8);

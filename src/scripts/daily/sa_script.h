@@ -20,8 +20,10 @@ class SaScript {
   SaScript(std::string device_id, std::string adb_path = "adb",
            std::optional<std::string> country = {}, Runtime runtime = Runtime::system());
 
-  void start();
-  void stop() { executor_.stop(); }
+  virtual ~SaScript() = default;
+
+  virtual void start();
+  virtual void stop() { executor_.stop(); }
 
   // Country name -> its tile on the map of countries.
   static const std::map<std::string, std::string>& countries();

@@ -30,8 +30,10 @@ class YabiaoScript {
                std::optional<std::string> tow_password = {}, bool double_run = false,
                Runtime runtime = Runtime::system());
 
-  void start();
-  void stop() { executor_.stop(); }
+  virtual ~YabiaoScript() = default;
+
+  virtual void start();
+  virtual void stop() { executor_.stop(); }
 
   // The best grade on one frame (first cargo, or the second with
   // `good_suffix`); ties keep the badge first in name order.
