@@ -25,15 +25,6 @@ void replace_scene(sim::Scenario& scenario, const std::string& name, const std::
   scenario.scenes[name].name = name;
 }
 
-std::vector<std::string> taps_in(AllianceRun& run, const std::string& scene) {
-  std::vector<std::string> taps;
-  for (const auto& event : run.session.device->events()) {
-    if (event.kind == "tap" && event.scene == scene)
-      taps.push_back(event.args[0] + "," + event.args[1]);
-  }
-  return taps;
-}
-
 TEST(AllianceTest, FightsTheTrialAndBacksOutToTheMainScreen) {
   for (const char* result : {"victory", "defeat"}) {
     SCOPED_TRACE(result);
@@ -52,12 +43,12 @@ TEST(AllianceTest, FightsTheTrialAndBacksOutToTheMainScreen) {
     EXPECT_EQ(run.count("检测到 fight_btn1.png（置信度: 1.00），点击"), 1u);
     EXPECT_EQ(run.session.device->counter("ultimates"), 1);
     // The result tap, the result's close icon, then the back-out's.
-    EXPECT_EQ(taps_in(run, std::string(result)), Lines{"640,360"});
-    EXPECT_EQ(taps_in(run, "reward"), Lines{kCloseIcon});
-    EXPECT_EQ(taps_in(run, "alliance_menu").back(), kCloseIcon);
+    EXPECT_EQ(run.taps_in(std::string(result)), Lines{"640,360"});
+    EXPECT_EQ(run.taps_in("reward"), Lines{kCloseIcon});
+    EXPECT_EQ(run.taps_in("alliance_menu").back(), kCloseIcon);
     EXPECT_EQ(run.session.device->current_scene(), "main_b");
     // A single tap on the accept button: it was gone 0.2 s later.
-    EXPECT_EQ(taps_in(run, "accept").size(), 1u);
+    EXPECT_EQ(run.taps_in("accept").size(), 1u);
   }
 }
 
@@ -72,18 +63,14 @@ TEST(AllianceTest, TrialFoughtTodayTakesSixCapturesThenOneBackOut) {
   EXPECT_EQ(run.count("第 2 次识别失败，"), 1u);
   EXPECT_EQ(run.count("未识别到战斗按钮1，视为今天已经挑战过联军试炼"), 1u);
   EXPECT_EQ(run.lines().back(), kDone);
-  std::vector<double> captures;
-  for (const auto& event : run.session.device->record()) {
-    if (event.kind == "capture" && event.scene == "trial_done")
-      captures.push_back(event.time);
-  }
+  const auto captures = run.capture_times("trial_done");
   // The accept button's second look, six polls a second apart, then the
   // back-out's one capture.
   ASSERT_EQ(captures.size(), 8u);
   // A second's sleep plus one capture's time apart.
   for (size_t i = 2; i < 7; ++i)
     EXPECT_NEAR(captures[i] - captures[i - 1], 1.0 + sim::SimRunner::kCaptureCost, 0.01) << i;
-  EXPECT_EQ(taps_in(run, "trial_done"), Lines{kCloseIcon});
+  EXPECT_EQ(run.taps_in("trial_done"), Lines{kCloseIcon});
   EXPECT_EQ(run.session.device->current_scene(), "alliance_menu");
 }
 
@@ -93,8 +80,8 @@ TEST(AllianceTest, AcceptButtonStillShowingGetsItsSecondTap) {
   AllianceRun run(std::move(scenario));
   make(run);
   EXPECT_FALSE(run.run());
-  EXPECT_EQ(taps_in(run, "accept"), Lines{"640,448"});
-  EXPECT_EQ(taps_in(run, "accept_again"), Lines{"640,448"});
+  EXPECT_EQ(run.taps_in("accept"), Lines{"640,448"});
+  EXPECT_EQ(run.taps_in("accept_again"), Lines{"640,448"});
   EXPECT_EQ(run.count("检测到 accept_btn.png（置信度: 1.00），点击: (640, 448)"), 1u);
   EXPECT_EQ(run.lines().back(), kDone);
 }
@@ -106,14 +93,9 @@ TEST(AllianceTest, ResultWithoutCloseIconFallsBackToTheCornerTwice) {
   make(run);
   EXPECT_FALSE(run.run());
   EXPECT_EQ(run.count("未识别到close.png，按坐标(1240,35)点击"), 2u);
-  EXPECT_EQ(taps_in(run, "reward"), Lines{kCorner});
-  EXPECT_EQ(taps_in(run, "menu_bare"), Lines{kCorner});
-  std::vector<double> polls;
-  for (const auto& event : run.session.device->record()) {
-    if (event.kind == "capture" && event.scene == "reward")
-      polls.push_back(event.time);
-  }
-  EXPECT_EQ(polls.size(), 5u);
+  EXPECT_EQ(run.taps_in("reward"), Lines{kCorner});
+  EXPECT_EQ(run.taps_in("menu_bare"), Lines{kCorner});
+  EXPECT_EQ(run.capture_times("reward").size(), 5u);
   EXPECT_EQ(run.session.device->current_scene(), "main_b");
   EXPECT_EQ(run.lines().back(), kDone);
 }
@@ -153,16 +135,26 @@ TEST(AllianceTest, StopWhileWaitingForTheSecondFightButtonBacksOutOnceAndEnds) {
   EXPECT_FALSE(run.script->running);
 }
 
-TEST(AllianceTest, SecondFightButtonThatNeverComesEndsTheWaitAndBacksOut) {
-  auto scenario = trial_scenario("alliance.json");
-  scenario.scenes["trial"].sprites[0].on_tap = "prepare_stuck";
-  AllianceRun run(std::move(scenario));
-  make(run);
-  EXPECT_FALSE(run.run());
-  EXPECT_EQ(run.count("等待 fight_btn2.png 超过 60 秒仍未出现，放弃等待"), 1u);
-  EXPECT_EQ(run.lines().back(), "未识别到close.png，按坐标(1240,35)点击");
-  EXPECT_LT(*run.time_of("等待 fight_btn2.png 超过 60 秒仍未出现，放弃等待"), 120.0);
-  EXPECT_EQ(run.session.device->current_scene(), "trial");
+TEST(AllianceTest, ButtonThatNeverComesEndsItsWaitAndBacksOut) {
+  struct Case {
+    std::string emptied;  // the scene whose button never shows
+    std::string template_name;
+  };
+  for (const Case& c : {Case{"accept", "accept_btn.png"}, Case{"prepare", "fight_btn2.png"}}) {
+    SCOPED_TRACE(c.template_name);
+    auto scenario = trial_scenario("alliance.json");
+    scenario.scenes[c.emptied].sprites.clear();
+    AllianceRun run(std::move(scenario));
+    make(run);
+    EXPECT_FALSE(run.run());
+    const std::string gave_up = "等待 " + c.template_name + " 超过 60 秒仍未出现，放弃等待";
+    EXPECT_EQ(run.count(gave_up), 1u);
+    EXPECT_LT(*run.time_of(gave_up), 120.0);
+    EXPECT_EQ(run.lines().back(), "未识别到close.png，按坐标(1240,35)点击");
+    EXPECT_EQ(run.taps_in(c.emptied).back(), kCorner);
+    EXPECT_EQ(run.count(kDone), 0u);
+    EXPECT_FALSE(run.script->running);
+  }
 }
 
 TEST(AllianceTest, StopDuringTheFightButtonSearchEndsThroughTheAlreadyDonePath) {
@@ -176,7 +168,7 @@ TEST(AllianceTest, StopDuringTheFightButtonSearchEndsThroughTheAlreadyDonePath) 
   EXPECT_EQ(run.count("第 2 次识别失败，"), 0u);
   EXPECT_EQ(run.count("未识别到战斗按钮1，视为今天已经挑战过联军试炼"), 1u);
   EXPECT_EQ(run.lines().back(), kDone);
-  EXPECT_EQ(taps_in(run, "trial_done"), Lines{kCloseIcon});
+  EXPECT_EQ(run.taps_in("trial_done"), Lines{kCloseIcon});
 }
 
 TEST(AllianceTest, NotOnTheMainScreenEndsWithoutATap) {

@@ -14,15 +14,6 @@ using SaRun = testing::TrialRun<SaScript>;
 
 const std::string kLeaf = "木叶森林";
 
-std::vector<std::string> taps_in(SaRun& run, const std::string& scene) {
-  std::vector<std::string> taps;
-  for (const auto& event : run.session.device->events()) {
-    if (event.kind == "tap" && event.scene == scene)
-      taps.push_back(event.args[0] + "," + event.args[1]);
-  }
-  return taps;
-}
-
 // The lines from the first one that begins with `prefix`, keeping those that do.
 Lines lines_starting(SaRun& run, const std::string& prefix) {
   Lines kept;
@@ -81,12 +72,12 @@ TEST(SaTest, CountryTwoSwipesAwayThenEveryEventUntilTheHomePageAfterTheCard) {
                        event.args[3] + "," + event.args[4]);
   }
   EXPECT_EQ(swipes, (Lines{"640,360,400,360,500", "640,360,400,360,500"}));
-  EXPECT_EQ(taps_in(run, "help_done"), Lines{"640,710"});
-  EXPECT_EQ(taps_in(run, "buff"), (Lines{"640,360", "640,205"}));
+  EXPECT_EQ(run.taps_in("help_done"), Lines{"640,710"});
+  EXPECT_EQ(run.taps_in("buff"), (Lines{"640,360", "640,205"}));
   EXPECT_EQ(run.session.device->counter("buff_peeks"), 1);
   // The forging-stone offer: its free take and its close, nothing bought.
-  EXPECT_EQ(taps_in(run, "stone_dialog"), Lines{"475,478"});
-  EXPECT_EQ(taps_in(run, "stone_taken"), Lines{"924,174"});
+  EXPECT_EQ(run.taps_in("stone_dialog"), Lines{"475,478"});
+  EXPECT_EQ(run.taps_in("stone_taken"), Lines{"924,174"});
   for (const auto& event : run.session.device->record())
     EXPECT_NE(event.scene, "bought");
 }

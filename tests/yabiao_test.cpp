@@ -28,15 +28,6 @@ sim::Scenario escort(const std::string& first_cargo = "cargo_B",
   return scenario;
 }
 
-std::vector<std::string> taps_in(YabiaoRun& run, const std::string& scene) {
-  std::vector<std::string> taps;
-  for (const auto& event : run.session.device->events()) {
-    if (event.kind == "tap" && event.scene == scene)
-      taps.push_back(event.args[0] + "," + event.args[1]);
-  }
-  return taps;
-}
-
 bool entered(YabiaoRun& run, const std::string& scene) {
   const auto record = run.session.device->record();
   return std::any_of(record.begin(), record.end(),
@@ -53,7 +44,7 @@ TEST(YabiaoTest, GradeSTakesTheHintAndTheRoadEndsAtTheReceivingPoint) {
   EXPECT_EQ(run.count("检测到货物等级: level_S，位置: (332, 232)，置信度: 1.00"), 1u);
   EXPECT_EQ(run.count("货物等级满足条件: level_S，停止刷新"), 2u);  // both cargoes
   EXPECT_EQ(run.count("点击出发按钮: (640, 630)"), 1u);
-  EXPECT_EQ(taps_in(run, "hint"), Lines{"640,428"});
+  EXPECT_EQ(run.taps_in("hint"), Lines{"640,428"});
   // The topmost of two options, counted once each.
   EXPECT_EQ(run.count("检测到 2 个选项，点击偏上的: (640, 230)"), 1u);
   EXPECT_FALSE(entered(run, "wrong_answer"));
@@ -61,13 +52,13 @@ TEST(YabiaoTest, GradeSTakesTheHintAndTheRoadEndsAtTheReceivingPoint) {
   EXPECT_EQ(run.count("点击 refresh: (640, 355)"), 1u);
   EXPECT_EQ(run.count("检测到货物等级（_good）: level_A，位置: (932, 232)，置信度: 1.00"), 1u);
   EXPECT_EQ(run.count("点击 refresh_good: (945, 326)"), 1u);
-  EXPECT_EQ(taps_in(run, "second_S"), Lines{"640,628"});
-  EXPECT_EQ(taps_in(run, "hint2"), Lines{"640,428"});
+  EXPECT_EQ(run.taps_in("second_S"), Lines{"640,628"});
+  EXPECT_EQ(run.taps_in("hint2"), Lines{"640,428"});
   // The receiving point wins over the trader on the same frame.
-  EXPECT_EQ(taps_in(run, "road_3"), Lines{"1055,355"});
+  EXPECT_EQ(run.taps_in("road_3"), Lines{"1055,355"});
   EXPECT_FALSE(entered(run, "trader_met"));
-  EXPECT_EQ(taps_in(run, "reward_1"), Lines{"640,528"});
-  EXPECT_EQ(taps_in(run, "reward_2"), Lines{"640,528"});
+  EXPECT_EQ(run.taps_in("reward_1"), Lines{"640,528"});
+  EXPECT_EQ(run.taps_in("reward_2"), Lines{"640,528"});
   const Lines lines = run.lines();
   EXPECT_EQ(Lines(lines.end() - 2, lines.end()), (Lines{kFirstDone, kAllDone}));
   EXPECT_FALSE(run.script->double_run);
@@ -104,7 +95,7 @@ TEST(YabiaoTest, DoubleRunEscortsTwiceFromTheNavigationScript) {
   EXPECT_EQ(run.count("连续模式：等待 5 秒后执行第二次押镖..."), 1u);
   const Lines lines = run.lines();
   EXPECT_EQ(Lines(lines.end() - 2, lines.end()), (Lines{"第二次押镖任务执行完毕", kAllDone}));
-  EXPECT_EQ(taps_in(run, "reward_2").size(), 2u);
+  EXPECT_EQ(run.taps_in("reward_2").size(), 2u);
 }
 
 TEST(YabiaoTest, FailedSecondEscortPrintsAFailureLineNotTheClosingOnes) {
@@ -174,8 +165,8 @@ TEST(YabiaoTest, PasswordArrivesAsTypedTextAndNeverRunsOnTheDevice) {
   EXPECT_EQ(typed, Lines{kPassword});
   EXPECT_EQ(run.session.device->read_file("a"), std::optional<std::string>("keep me"));
   EXPECT_EQ(run.count("输入二级密码（6位）..."), 1u);
-  EXPECT_EQ(taps_in(run, "password_typed"), Lines{"640,426"});
-  EXPECT_EQ(taps_in(run, "password_ensure"), Lines{"640,426"});
+  EXPECT_EQ(run.taps_in("password_typed"), Lines{"640,426"});
+  EXPECT_EQ(run.taps_in("password_ensure"), Lines{"640,426"});
   EXPECT_EQ(run.lines().back(), kAllDone);
   expect_secret_kept(run, kPassword);
 }

@@ -156,7 +156,7 @@ void AllianceScript::start() {
   if (!wait_and_click("accept_btn.png")) {
     // A stop taps nothing more; a button that never came still backs out.
     if (!stopped())
-      finish();
+      _return_to_main_screen();
     running = false;
     return;
   }
