@@ -71,7 +71,9 @@ std::string cli_usage() {
          "                                  attack_defense (strategy=daily|rewards|default), "
          "bond_duel,\n"
          "                                  champion_trial (max_matches=N), seal_trial "
-         "(full_daily=true|false)\n"
+         "(full_daily=true|false),\n"
+         "                                  alliance, sa (country=...), yabiao (count=1|2 "
+         "tow_password=...)\n"
          "                                  stop_after=SECONDS 到时停止脚本\n";
 }
 

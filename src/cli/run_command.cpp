@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "cli/cli_context.h"
+#include "cli/daily_kinds.h"
 #include "cli/script_options.h"
 #include "platform/interrupt_watcher.h"
 #include "platform/print_sink.h"
@@ -149,9 +150,9 @@ int run(CliContext& context, const std::vector<std::string>& args) {
   if (args.empty())
     return usage_error(
         "用法: run KIND [key=value ...]  (KIND: arena, peak_trial, twin_trial, attack_defense, "
-        "bond_duel, champion_trial, seal_trial)");
+        "bond_duel, champion_trial, seal_trial, alliance, sa, yabiao)");
   auto kind = kinds().find(args[0]);
-  if (kind == kinds().end() && args[0] != "seal_trial")
+  if (kind == kinds().end() && args[0] != "seal_trial" && !is_daily_chore(args[0]))
     return usage_error("未知脚本类型: " + args[0]);
   std::string error;
   auto settings = parse_key_values({args.begin() + 1, args.end()}, error);
@@ -162,6 +163,11 @@ int run(CliContext& context, const std::vector<std::string>& args) {
     return usage_error(error);
   if (args[0] == "seal_trial")
     return run_seal_trial(context, *settings, stop_after);
+  if (auto chore = make_daily_chore(args[0], *settings, context, error)) {
+    if (!*chore)
+      return usage_error(error);
+    return run_to_end(*chore, *context.runtime.clock, stop_after);
+  }
   std::optional<std::string> own;
   if (kind->second.own_key) {
     auto found = settings->find(*kind->second.own_key);

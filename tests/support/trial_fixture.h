@@ -87,6 +87,24 @@ struct TrialRun {
     return times;
   }
   std::vector<std::string> taps() { return taps_of(*session.device); }
+  // The taps ("x,y") that arrived while the named scene showed.
+  std::vector<std::string> taps_in(const std::string& scene) {
+    std::vector<std::string> taps;
+    for (const auto& event : session.device->events()) {
+      if (event.kind == "tap" && event.scene == scene)
+        taps.push_back(event.args[0] + "," + event.args[1]);
+    }
+    return taps;
+  }
+  // Times of the captures taken while the named scene showed.
+  std::vector<double> capture_times(const std::string& scene) {
+    std::vector<double> times;
+    for (const auto& event : session.device->record()) {
+      if (event.kind == "capture" && event.scene == scene)
+        times.push_back(event.time);
+    }
+    return times;
+  }
 
  private:
   std::mutex mutex_;

@@ -37,6 +37,12 @@ std::vector<TemplateSpec> attack_defense_templates();
 std::vector<TemplateSpec> bond_duel_templates();
 std::vector<TemplateSpec> champion_trial_templates();
 std::vector<TemplateSpec> seal_trial_templates();
+std::vector<TemplateSpec> alliance_templates();
+std::vector<TemplateSpec> common_templates();
+std::vector<TemplateSpec> sa_templates();
+std::vector<TemplateSpec> yabiao_templates();
+std::vector<TemplateSpec> good_level_templates();
+std::vector<TemplateSpec> question_templates();
 
 struct NinjaSpec {
   int id;
