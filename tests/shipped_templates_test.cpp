@@ -47,6 +47,8 @@ const std::map<std::string, std::vector<std::string>> kSearchedWith = {
     {"twin_trial", {"jjc"}},
     {"attack_defense_training", {"jjc"}},
     {"bond_duel", {"jjc"}},
+    {"ninja_fragments", {"common", "menu"}},
+    {"sa", {"menu"}},
 };
 
 struct Loaded {

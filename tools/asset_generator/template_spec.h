@@ -35,6 +35,9 @@ std::vector<TemplateSpec> peak_trial_templates();
 std::vector<TemplateSpec> twin_trial_templates();
 std::vector<TemplateSpec> attack_defense_templates();
 std::vector<TemplateSpec> bond_duel_templates();
+std::vector<TemplateSpec> ninja_fragments_templates();
+std::vector<TemplateSpec> common_templates();
+std::vector<TemplateSpec> daily_group_templates();
 
 struct NinjaSpec {
   int id;
