@@ -82,6 +82,7 @@ ShellReply SimDevice::tool_input(const std::vector<std::string>& argv) {
         return usage;
     }
     record_locked("swipe", args);
+    swipe_locked(*number(args[0]), *number(args[1]), *number(args[2]), *number(args[3]));
     return ok();
   }
   if (sub == "keyevent") {
@@ -99,6 +100,7 @@ ShellReply SimDevice::tool_input(const std::vector<std::string>& argv) {
       return usage;
     record_locked("text", args);
     typed_ += args[0];  // the tool types its first argument only
+    text_locked(args[0]);
     return ok();
   }
   return fail("Error: Unknown command: " + sub + "\n");

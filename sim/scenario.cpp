@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "gestures.h"
 #include "scene_inheritance.h"
 #include "utils/bounded_json.h"
 #include "utils/local_time.h"
@@ -150,6 +151,15 @@ Scene read_scene(const std::string& name, const json& value) {
     scene.taps.push_back(
         {read_rect(t.at("rect")), t.value("goto", std::string()), read_changes(t), read_when(t)});
   }
+  for (const json& w : member(value, "swipes")) {
+    scene.swipes.push_back({read_rect(w.at("from")), w.at("direction").get<std::string>(),
+                            whole_or<int>(w, "distance", 0), w.value("goto", std::string()),
+                            read_changes(w), read_when(w)});
+  }
+  for (const json& t : member(value, "texts")) {
+    scene.texts.push_back(
+        {t.at("text").get<std::string>(), t.value("goto", std::string()), read_changes(t)});
+  }
   for (const auto& [key, target] : member(value, "keys", true).items()) {
     scene.keys[key] = target.get<std::string>();
   }
@@ -213,6 +223,16 @@ void validate(const Scenario& scenario) {
     }
     for (const auto& [key, target] : scene.keys)
       check_target(scenario, target, "scene " + name);
+    for (const auto& swipe : scene.swipes) {
+      if (!swipe.target.empty())
+        check_target(scenario, swipe.target, "scene " + name);
+      if (!is_swipe_direction(swipe.direction))
+        throw std::runtime_error("scene " + name + ": unknown swipe direction " + swipe.direction);
+    }
+    for (const auto& text : scene.texts) {
+      if (!text.target.empty())
+        check_target(scenario, text.target, "scene " + name);
+    }
     if (scene.timer) {
       check_target(scenario, scene.timer->target, "scene " + name);
       if (scene.timer->without_input)

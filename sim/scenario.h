@@ -84,6 +84,26 @@ struct TapRegion {
   std::optional<Condition> when;  // the region answers only while it holds
 };
 
+// A swipe that moves the scene: it begins inside `from`, travels mostly in
+// `direction` ("left", "right", "up", "down") and covers at least
+// `distance` pixels along it.
+struct SwipeRegion {
+  Rect from;
+  std::string direction;
+  int distance = 0;
+  Target target;                  // empty: the scene stays
+  CounterChanges add;             // applied by the swipe
+  std::optional<Condition> when;  // the region answers only while it holds
+};
+
+// What one `input text` leads to when it types exactly `text`; any other
+// text leaves the scene as it is.
+struct TextTarget {
+  std::string text;
+  Target target;  // empty: the scene stays
+  CounterChanges add;
+};
+
 struct Timer {
   double after = 0;  // seconds after entering the scene
   Target target;
@@ -100,6 +120,8 @@ struct Scene {
   std::vector<Sprite> sprites;
   std::vector<Fill> fills;
   std::vector<TapRegion> taps;
+  std::vector<SwipeRegion> swipes;
+  std::vector<TextTarget> texts;
   std::map<std::string, Target> keys;  // key code or name -> target
   std::optional<Timer> timer;
   std::map<std::string, int> on_enter;  // counter increments when entered

@@ -98,6 +98,9 @@ class SimDevice {
 
   void tap_locked(double x, double y);
   void key_locked(const std::string& key);
+  // The current scene's answer to a swipe and to typed text (gestures.cpp).
+  void swipe_locked(double x1, double y1, double x2, double y2);
+  void text_locked(const std::string& text);
   std::string input_devices_text() const;
 
   Scenario scenario_;

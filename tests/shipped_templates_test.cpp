@@ -47,8 +47,12 @@ const std::map<std::string, std::vector<std::string>> kSearchedWith = {
     {"twin_trial", {"jjc"}},
     {"attack_defense_training", {"jjc"}},
     {"bond_duel", {"jjc"}},
+    {"alliance", {"common", "fight", "menu"}},
+    {"sa", {"common", "menu"}},
+    {"yabiao", {"good_level", "question", "common"}},
+    {"good_level", {"yabiao", "question", "common"}},
+    {"question", {"yabiao", "good_level", "common"}},
     {"ninja_fragments", {"common", "menu"}},
-    {"sa", {"menu"}},
 };
 
 struct Loaded {
@@ -153,6 +157,51 @@ TEST(ShippedTemplatesTest, ArenaDataFitsItsUses) {
     EXPECT_TRUE(fs::exists(fs::path(recognizer.template_dir()) / icon)) << icon;
   }
   EXPECT_TRUE(obito);
+}
+
+// Every template a daily chore looks for by name is shipped, the badges of
+// the two target grades in both cargo forms among them.
+TEST(ShippedTemplatesTest, DailyChoresFindEveryTemplateTheyName) {
+  const std::map<std::string, std::vector<std::string>> named = {
+      {"alliance", {"shilian", "accept_btn", "fight_btn1", "fight_btn2"}},
+      {"common", {"close", "tow_password", "tow_password_enter", "tow_password_ensure"}},
+      {"sa",
+       {"sa_pre_1",
+        "sa_pre_2",
+        "jjc_pre_2",
+        "sa_pre_ready",
+        "state_bo",
+        "state_death",
+        "state_leaf",
+        "state_terminal",
+        "state_wind",
+        "card",
+        "call_help",
+        "fight",
+        "battle",
+        "sand_battle",
+        "go_fight",
+        "battle_victory_1",
+        "battle_victory_2",
+        "help_over",
+        "buff_over",
+        "buff_select",
+        "stone",
+        "stone_get_free",
+        "stone_close"}},
+      {"organization/yabiao",
+       {"refresh", "refresh2", "go", "ensure_hint", "continue_go", "refresh_good", "refresh_good2",
+        "receiver", "finish", "out"}},
+      {"organization/yabiao/good_level", {"level_S", "level_SS", "level_S_good", "level_SS_good"}},
+      {"organization/yabiao/question",
+       {"option", "option_2", "continue_go", "continue_go_2", "refresh", "mysterious", "trader",
+        "gala", "kankuro", "villager", "kai", "temari", "maji"}},
+  };
+  for (const auto& [dir, names] : named) {
+    const fs::path folder = get_resource_path("assets/templates/" + dir);
+    for (const auto& name : names)
+      EXPECT_TRUE(fs::exists(folder / (name + ".png"))) << dir << "/" << name;
+  }
 }
 
 }  // namespace

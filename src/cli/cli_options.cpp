@@ -69,7 +69,10 @@ std::string cli_usage() {
          "                                  KIND: arena, peak_trial, twin_trial "
          "(role=captain|member),\n"
          "                                  attack_defense (strategy=daily|rewards|default), "
-         "bond_duel, ninja_fragments (force=true), daily_combination\n"
+         "bond_duel,\n"
+         "                                  alliance, sa (country=...), yabiao (count=1|2 "
+         "tow_password=...),\n"
+         "                                  ninja_fragments (force=true), daily_combination\n"
          "                                  (include_arena= include_yabiao= "
          "skip_ninja_fragments=)\n"
          "                                  stop_after=SECONDS 到时停止脚本\n";

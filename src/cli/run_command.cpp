@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "cli/cli_context.h"
+#include "cli/daily_kinds.h"
 #include "cli/daily_run_kinds.h"
 #include "cli/script_options.h"
 #include "platform/interrupt_watcher.h"
@@ -127,10 +128,10 @@ int run(CliContext& context, const std::vector<std::string>& args) {
   if (args.empty())
     return usage_error(
         "用法: run KIND [key=value ...]  (KIND: arena, peak_trial, twin_trial, attack_defense, "
-        "bond_duel, ninja_fragments, daily_combination)");
+        "bond_duel, alliance, sa, yabiao, ninja_fragments, daily_combination)");
   auto kind = kinds().find(args[0]);
   auto daily = daily_run_kinds().find(args[0]);
-  if (kind == kinds().end() && daily == daily_run_kinds().end())
+  if (kind == kinds().end() && !is_daily_chore(args[0]) && daily == daily_run_kinds().end())
     return usage_error("未知脚本类型: " + args[0]);
   std::string error;
   auto settings = parse_key_values({args.begin() + 1, args.end()}, error);
@@ -139,6 +140,11 @@ int run(CliContext& context, const std::vector<std::string>& args) {
   auto stop_after = take_stop_after(*settings, error);
   if (!error.empty())
     return usage_error(error);
+  if (auto chore = make_daily_chore(args[0], *settings, context, error)) {
+    if (!*chore)
+      return usage_error(error);
+    return run_to_end(*chore, *context.runtime.clock, stop_after);
+  }
   if (daily != daily_run_kinds().end()) {
     std::shared_ptr<RunnableScript> script;
     try {

@@ -35,9 +35,13 @@ std::vector<TemplateSpec> peak_trial_templates();
 std::vector<TemplateSpec> twin_trial_templates();
 std::vector<TemplateSpec> attack_defense_templates();
 std::vector<TemplateSpec> bond_duel_templates();
-std::vector<TemplateSpec> ninja_fragments_templates();
+std::vector<TemplateSpec> alliance_templates();
 std::vector<TemplateSpec> common_templates();
-std::vector<TemplateSpec> daily_group_templates();
+std::vector<TemplateSpec> sa_templates();
+std::vector<TemplateSpec> yabiao_templates();
+std::vector<TemplateSpec> good_level_templates();
+std::vector<TemplateSpec> question_templates();
+std::vector<TemplateSpec> ninja_fragments_templates();
 
 struct NinjaSpec {
   int id;

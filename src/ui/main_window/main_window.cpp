@@ -55,6 +55,19 @@ WindowServices WindowServices::system() {
                                 const ArenaOptions& options, const Runtime& runtime) {
     return std::make_shared<PeakTrialScript>(device, adb, options, runtime);
   };
+  services.make_alliance = [](const std::string& device, const std::string& adb,
+                              const Runtime& runtime) {
+    return std::make_shared<AllianceScript>(device, adb, std::nullopt, runtime);
+  };
+  services.make_yabiao = [](const std::string& device, const std::string& adb,
+                            const std::optional<std::string>& password, bool double_run,
+                            const Runtime& runtime) {
+    return std::make_shared<YabiaoScript>(device, adb, std::nullopt, password, double_run, runtime);
+  };
+  services.make_sa = [](const std::string& device, const std::string& adb,
+                        const std::optional<std::string>& country, const Runtime& runtime) {
+    return std::make_shared<SaScript>(device, adb, country, runtime);
+  };
   // Workers still inside a capture or a sleep must not hold the exit up.
   services.end_process = [] { std::_Exit(0); };
   services.confirm_close = [](QWidget* parent) {
@@ -80,6 +93,9 @@ MainWindow::MainWindow(WindowServices services, QWidget* parent)
   fill(services_.make_attack_defense, defaults.make_attack_defense);
   fill(services_.make_twin_trial, defaults.make_twin_trial);
   fill(services_.make_peak_trial, defaults.make_peak_trial);
+  fill(services_.make_alliance, defaults.make_alliance);
+  fill(services_.make_yabiao, defaults.make_yabiao);
+  fill(services_.make_sa, defaults.make_sa);
   fill(services_.end_process, defaults.end_process);
   fill(services_.confirm_close, defaults.confirm_close);
   setWindowTitle(QString(kGameName) + " Quillet");

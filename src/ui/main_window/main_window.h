@@ -15,6 +15,9 @@
 #include "mouse/mouse_simulator.h"
 #include "platform/runtime.h"
 #include "scripts/arena/arena_script.h"
+#include "scripts/daily/alliance_script.h"
+#include "scripts/daily/sa_script.h"
+#include "scripts/daily/yabiao_script.h"
 #include "scripts/trials/attack_defense_training_script.h"
 #include "scripts/trials/bond_duel_script.h"
 #include "scripts/trials/peak_trial_script.h"
@@ -80,6 +83,18 @@ struct WindowServices {
                                                  const ArenaOptions& options,
                                                  const Runtime& runtime)>
       make_peak_trial;
+  // The daily chores' factories: the password is nothing when the field is empty.
+  std::function<std::shared_ptr<AllianceScript>(const std::string& device, const std::string& adb,
+                                                const Runtime& runtime)>
+      make_alliance;
+  std::function<std::shared_ptr<YabiaoScript>(const std::string& device, const std::string& adb,
+                                              const std::optional<std::string>& tow_password,
+                                              bool double_run, const Runtime& runtime)>
+      make_yabiao;
+  std::function<std::shared_ptr<SaScript>(const std::string& device, const std::string& adb,
+                                          const std::optional<std::string>& country,
+                                          const Runtime& runtime)>
+      make_sa;
   // Ends the process after a confirmed close: by default at once, with code 0.
   std::function<void()> end_process;
   // The close confirmation; by default the dialog, true when confirmed.
@@ -180,6 +195,12 @@ class MainWindow : public QMainWindow {
   std::shared_ptr<AttackDefenseTrainingScript> attack_defense_script;
   std::shared_ptr<TwinTrialScript> twin_trial_script;
   std::shared_ptr<PeakTrialScript> peak_trial_script;
+  void run_alliance_task();
+  void run_yabiao_task(int count = 1);
+  void run_sa_task();
+  std::shared_ptr<AllianceScript> alliance_script;
+  std::shared_ptr<YabiaoScript> yabiao_script;
+  std::shared_ptr<SaScript> sa_script;
 
   // Device side and the debugging tasks.
   void validate_adb_path();

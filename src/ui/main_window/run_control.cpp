@@ -17,6 +17,7 @@
 #include "scripts/common/script_host.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/navigation.h"
+#include "ui/main_window/script_worker.h"
 #include "ui/widgets/capsule_tabs.h"
 
 namespace quillet::ui {
@@ -35,13 +36,6 @@ std::optional<std::string> beg_template_of(const QComboBox* box) {
   if (!value.isValid() || value.toString().isEmpty())
     return std::nullopt;
   return value.toString().toStdString();
-}
-
-// The script runs on a thread of its own, which keeps it alive until it ends;
-// an error that leaves start() ends that thread only.
-template <typename Script>
-void start_worker(const std::shared_ptr<Script>& script) {
-  std::thread([script] { run_script_body([&] { script->start(); }); }).detach();
 }
 
 }  // namespace
@@ -96,6 +90,10 @@ void MainWindow::start_script() {
       {{Navigation::kRotating, "攻防特训"}, [this] { attack_defense_training_auto(); }},
       {{Navigation::kRotating, "双生试炼"}, [this] { twin_trial_auto(); }},
       {{Navigation::kRotating, "巅峰试炼"}, [this] { peak_trial_auto(); }},
+      {{Navigation::kDaily, "联军试炼"}, [this] { run_alliance_task(); }},
+      {{Navigation::kDaily, "押镖"}, [this] { run_yabiao_task(1); }},
+      {{Navigation::kDaily, "押镖×2"}, [this] { run_yabiao_task(2); }},
+      {{Navigation::kDaily, "生存探险"}, [this] { run_sa_task(); }},
   };
   auto found = actions.find({function, script});
   if (found != actions.end()) {
@@ -263,6 +261,12 @@ void MainWindow::stop_script() {
     twin_trial_script->stop();
   if (peak_trial_script)
     peak_trial_script->stop();
+  if (alliance_script)
+    alliance_script->stop();
+  if (yabiao_script)
+    yabiao_script->stop();
+  if (sa_script)
+    sa_script->stop();
   _set_run_state("stopped");
   print("脚本已停止");
 }
