@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake pkg-config
   qtbase5-dev libqt5svg5-dev
   libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev
-  nlohmann-json3-dev libsodium-dev libzip-dev
+  nlohmann-json3-dev libsodium-dev libzip-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   adb
   fonts-wqy-microhei fonts-arphic-ukai

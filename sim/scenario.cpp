@@ -10,7 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "gestures.h"
+#include "scene_inheritance.h"
 #include "utils/bounded_json.h"
+#include "utils/local_time.h"
 
 namespace quillet::sim {
 
@@ -200,6 +202,8 @@ Faults read_faults(const json& value) {
 }
 
 void check_target(const Scenario& scenario, const Target& target, const std::string& where) {
+  if (target == kBackTarget)
+    return;
   if (!target.empty() && target[0] == '?') {
     if (!scenario.branches.count(target.substr(1)))
       throw std::runtime_error(where + ": unknown branch " + target);
@@ -245,6 +249,8 @@ void validate(const Scenario& scenario) {
       check_target(scenario, scene.after_captures->target, "scene " + name);
     }
   }
+  for (const auto& popup : scenario.popups)
+    check_target(scenario, popup.target, "popup");
   for (const auto& [name, branch] : scenario.branches) {
     for (const auto& c : branch.cases)
       check_target(scenario, c.target, "branch " + name);
@@ -278,7 +284,8 @@ Scenario parse_scenario(const std::string& json_text) {
     } else {
       scenario.devices.push_back({"emulator-5554", "device"});
     }
-    for (const auto& [name, value] : root.at("scenes").items()) {
+    const json scenes = resolve_scene_extends(root.at("scenes"));
+    for (const auto& [name, value] : scenes.items()) {
       scenario.scenes[name] = read_scene(name, value);
     }
     // A scenario-wide jitter reaches every sprite without one of its own.
@@ -331,6 +338,14 @@ Scenario parse_scenario(const std::string& json_text) {
       scenario.width = whole<int>(root["size"].at(0));
       scenario.height = whole<int>(root["size"].at(1));
     }
+    if (root.contains("start_time")) {
+      scenario.start_time = parse_local_iso(root["start_time"].get<std::string>());
+      if (!scenario.start_time)
+        throw std::runtime_error("start_time must be a local ISO date-time: " +
+                                 root["start_time"].dump());
+    }
+    for (const json& p : member(root, "popups"))
+      scenario.popups.push_back({p.at("at").get<double>(), p.at("goto").get<std::string>()});
     validate(scenario);
     return scenario;
   } catch (const json::exception& error) {

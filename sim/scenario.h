@@ -1,11 +1,14 @@
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <opencv2/core.hpp>
+
+#include "popups.h"
 
 namespace quillet::sim {
 
@@ -186,6 +189,9 @@ struct Scenario {
   std::map<std::string, std::string> files;  // device path -> content
   Faults faults;
   int width = 1280, height = 720;
+  // The local wall-clock time the virtual clock starts at; none: its default.
+  std::optional<std::chrono::system_clock::time_point> start_time;
+  std::vector<Popup> popups;  // scenes that show at their time whatever the scene
 };
 
 // Reads a scenario from JSON text; throws std::runtime_error naming what is wrong.

@@ -206,7 +206,9 @@ SceneRenderer::Entry& SceneRenderer::entry(const Scene& scene,
   cv::Mat rgba;
   cv::cvtColor(fresh.frame, rgba, cv::COLOR_BGR2BGRA);
   std::vector<unsigned char> bytes;
-  cv::imencode(".png", rgba, bytes);
+  // Stored, not deflated: every capture is decoded again, and inflating a
+  // textured screen costs far more than reading the larger file.
+  cv::imencode(".png", rgba, bytes, {cv::IMWRITE_PNG_COMPRESSION, 0});
   fresh.png.assign(bytes.begin(), bytes.end());
   ++encodes_;
   return cache_.emplace(key, std::move(fresh)).first->second;

@@ -11,7 +11,8 @@ SimDevice::SimDevice(Scenario scenario, std::shared_ptr<Clock> clock, std::strin
       clock_(std::move(clock)),
       renderer_(scenario_.width, scenario_.height,
                 template_root.empty() ? get_resource_path("assets/templates") : template_root),
-      origin_(clock_->monotonic()) {
+      origin_(clock_->monotonic()),
+      popups_(scenario_.popups) {
   enter_locked(scenario_.start, origin_);
 }
 
@@ -29,7 +30,8 @@ void SimDevice::enter_locked(const Target& target, double at) {
     }
     return enter_locked(branch.otherwise, at);
   }
-  std::string name = target;
+  const bool going_back = target == kBackTarget;
+  std::string name = going_back ? history_.back(scene_) : target;
   if (!target.empty() && target[0] == '@') {
     const Sequence& sequence = scenario_.sequences.at(target.substr(1));
     size_t& position = sequence_positions_[target.substr(1)];
@@ -37,6 +39,8 @@ void SimDevice::enter_locked(const Target& target, double at) {
     if (sequence.cycle || position + 1 < sequence.scenes.size())
       ++position;
   }
+  if (!going_back)
+    history_.leave(scene_, name);
   scene_ = name;
   entered_at_ = at;
   input_arrived_ = false;
@@ -53,8 +57,9 @@ void SimDevice::update_locked() {
   for (int guard = 0; guard < 1000; ++guard) {
     const auto& timer = scene_locked().timer;
     const double timer_at = timer ? entered_at_ + timer->after : now + 1;
+    const double popup_at = origin_ + popups_.next_at();
     const bool late_due = !late_commands_.empty() && late_commands_.begin()->first <= now;
-    if (late_due && late_commands_.begin()->first <= timer_at) {
+    if (late_due && late_commands_.begin()->first <= std::min(timer_at, popup_at)) {
       auto next = late_commands_.begin();
       const auto [at, line] = *next;
       late_commands_.erase(next);
@@ -64,6 +69,10 @@ void SimDevice::update_locked() {
     const auto& exit = scene_locked().after_captures;
     if (exit && scene_captures_ >= exit->captures) {
       enter_locked(exit->target, now);
+      continue;
+    }
+    if (popup_at <= now && popup_at <= timer_at) {
+      enter_locked(popups_.take(), popup_at);
       continue;
     }
     if (!timer || now < timer_at)

@@ -121,6 +121,8 @@ class SimDevice {
   std::string typed_;
   std::optional<bool> online_override_;
   std::function<void(const InputEvent&)> event_listener_;
+  PopupSchedule popups_;
+  SceneHistory history_;  // where "<back" leads
   static const std::map<std::string, Tool>& tools();
 };
 

@@ -7,7 +7,8 @@ namespace quillet::sim {
 
 SimSession make_sim_session(Scenario scenario) {
   SimSession session;
-  session.clock = std::make_shared<VirtualClock>();
+  session.clock = scenario.start_time ? std::make_shared<VirtualClock>(*scenario.start_time)
+                                      : std::make_shared<VirtualClock>();
   session.device = std::make_shared<SimDevice>(std::move(scenario), session.clock);
   session.runtime = Runtime{std::make_shared<SimRunner>(session.device, session.clock),
                             session.clock, std::make_shared<MemoMatcher>()};

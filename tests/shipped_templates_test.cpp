@@ -54,6 +54,7 @@ const std::map<std::string, std::vector<std::string>> kSearchedWith = {
     {"yabiao", {"good_level", "question", "common"}},
     {"good_level", {"yabiao", "question", "common"}},
     {"question", {"yabiao", "good_level", "common"}},
+    {"ninja_fragments", {"common", "menu"}},
 };
 
 struct Loaded {

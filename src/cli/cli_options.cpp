@@ -73,7 +73,10 @@ std::string cli_usage() {
          "                                  champion_trial (max_matches=N), seal_trial "
          "(full_daily=true|false),\n"
          "                                  alliance, sa (country=...), yabiao (count=1|2 "
-         "tow_password=...)\n"
+         "tow_password=...),\n"
+         "                                  ninja_fragments (force=true), daily_combination\n"
+         "                                  (include_arena= include_yabiao= "
+         "skip_ninja_fragments=)\n"
          "                                  stop_after=SECONDS 到时停止脚本\n";
 }
 

@@ -5,6 +5,7 @@
 
 #include "cli/cli_context.h"
 #include "cli/daily_kinds.h"
+#include "cli/daily_run_kinds.h"
 #include "cli/script_options.h"
 #include "platform/interrupt_watcher.h"
 #include "platform/print_sink.h"
@@ -150,9 +151,12 @@ int run(CliContext& context, const std::vector<std::string>& args) {
   if (args.empty())
     return usage_error(
         "用法: run KIND [key=value ...]  (KIND: arena, peak_trial, twin_trial, attack_defense, "
-        "bond_duel, champion_trial, seal_trial, alliance, sa, yabiao)");
+        "bond_duel, champion_trial, seal_trial, alliance, sa, yabiao, ninja_fragments, "
+        "daily_combination)");
   auto kind = kinds().find(args[0]);
-  if (kind == kinds().end() && args[0] != "seal_trial" && !is_daily_chore(args[0]))
+  auto daily = daily_run_kinds().find(args[0]);
+  if (kind == kinds().end() && args[0] != "seal_trial" && !is_daily_chore(args[0]) &&
+      daily == daily_run_kinds().end())
     return usage_error("未知脚本类型: " + args[0]);
   std::string error;
   auto settings = parse_key_values({args.begin() + 1, args.end()}, error);
@@ -167,6 +171,18 @@ int run(CliContext& context, const std::vector<std::string>& args) {
     if (!*chore)
       return usage_error(error);
     return run_to_end(*chore, *context.runtime.clock, stop_after);
+  }
+  if (daily != daily_run_kinds().end()) {
+    std::shared_ptr<RunnableScript> script;
+    try {
+      script = daily->second(context, *settings, error);
+    } catch (const std::exception& failure) {
+      print(failure.what());
+      return 2;
+    }
+    if (!script)
+      return usage_error(error);
+    return run_to_end(script, *context.runtime.clock, stop_after);
   }
   std::optional<std::string> own;
   if (kind->second.own_key) {

@@ -1,6 +1,7 @@
 #include "platform/stack_trace.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #ifdef _WIN32
@@ -71,6 +72,15 @@ std::vector<std::string> current_stack(int skip) {
 #endif
   std::reverse(frames.begin(), frames.end());
   return frames;
+}
+
+void write_traceback(const std::exception& error) {
+  std::string report = "Traceback (most recent call last):\n";
+  for (const auto& frame : current_stack(1))
+    report += "  " + frame + "\n";
+  report += std::string(error.what()) + "\n";
+  std::fwrite(report.data(), 1, report.size(), stderr);
+  std::fflush(stderr);
 }
 
 }  // namespace quillet

@@ -1,5 +1,6 @@
 #include "utils/local_time.h"
 
+#include <cctype>
 #include <cstdio>
 #include <ctime>
 
@@ -19,6 +20,39 @@ std::tm to_local(std::chrono::system_clock::time_point when) {
   localtime_r(&seconds, &local);
 #endif
   return local;
+}
+
+// Reads exactly `digits` decimal digits at `at`, advancing it.
+bool read_number(const std::string& text, size_t& at, size_t digits, int& value) {
+  if (at + digits > text.size())
+    return false;
+  value = 0;
+  for (size_t i = 0; i < digits; ++i) {
+    const char c = text[at + i];
+    if (!std::isdigit(static_cast<unsigned char>(c)))
+      return false;
+    value = value * 10 + (c - '0');
+  }
+  at += digits;
+  return true;
+}
+
+bool read_char(const std::string& text, size_t& at, char expected) {
+  if (at >= text.size() || text[at] != expected)
+    return false;
+  ++at;
+  return true;
+}
+
+int days_in_month(int year, int month) {
+  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : days[month - 1];
+}
+
+std::chrono::system_clock::time_point from_local(std::tm local) {
+  local.tm_isdst = -1;  // let the calendar decide summer time
+  return std::chrono::system_clock::from_time_t(std::mktime(&local));
 }
 
 }  // namespace
@@ -48,6 +82,62 @@ std::string format_file_stamp(std::chrono::system_clock::time_point when) {
   char buffer[32];
   std::strftime(buffer, sizeof buffer, "%Y%m%d-%H%M%S", &local);
   return buffer;
+}
+
+std::string format_local_iso(std::chrono::system_clock::time_point when) {
+  const std::tm local = to_local(when);
+  char buffer[32];
+  std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S", &local);
+  return buffer;
+}
+
+std::optional<std::chrono::system_clock::time_point> parse_local_iso(const std::string& text) {
+  std::tm local{};
+  int year, month, day, hour = 0, minute = 0, second = 0;
+  size_t at = 0;
+  if (!read_number(text, at, 4, year) || !read_char(text, at, '-') ||
+      !read_number(text, at, 2, month) || !read_char(text, at, '-') ||
+      !read_number(text, at, 2, day))
+    return std::nullopt;
+  if (at < text.size()) {
+    if (text[at] != 'T' && text[at] != ' ')
+      return std::nullopt;
+    ++at;
+    if (!read_number(text, at, 2, hour) || !read_char(text, at, ':') ||
+        !read_number(text, at, 2, minute))
+      return std::nullopt;
+    const bool has_seconds = at < text.size();
+    if (has_seconds && (!read_char(text, at, ':') || !read_number(text, at, 2, second)))
+      return std::nullopt;
+    if (has_seconds && at < text.size() && (text[at] == '.' || text[at] == ',')) {
+      const size_t digits_from = ++at;
+      while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])))
+        ++at;
+      if (at == digits_from)
+        return std::nullopt;
+    }
+  }
+  if (at != text.size() || year < 1 || month < 1 || month > 12 || day < 1 ||
+      day > days_in_month(year, month) || hour > 23 || minute > 59 || second > 59)
+    return std::nullopt;
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_sec = second;
+  return from_local(local);
+}
+
+std::chrono::system_clock::time_point latest_local_hour(std::chrono::system_clock::time_point when,
+                                                        int hour) {
+  std::tm local = to_local(when);
+  if (local.tm_hour < hour)
+    local.tm_mday -= 1;  // mktime carries it into the month before when needed
+  local.tm_hour = hour;
+  local.tm_min = 0;
+  local.tm_sec = 0;
+  return from_local(local);
 }
 
 }  // namespace quillet

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 namespace quillet {
@@ -13,5 +14,18 @@ std::string format_date_time(std::chrono::system_clock::time_point when);
 
 // "YYYYMMDD-HHMMSS" in local time, for file names.
 std::string format_file_stamp(std::chrono::system_clock::time_point when);
+
+// "YYYY-MM-DDTHH:MM:SS" in local time, no zone.
+std::string format_local_iso(std::chrono::system_clock::time_point when);
+
+// A local ISO 8601 date-time: "YYYY-MM-DD", optionally followed by "T" or a
+// blank and "HH:MM", then ":SS" and a fraction. Nothing for anything else,
+// a zone or an impossible date included.
+std::optional<std::chrono::system_clock::time_point> parse_local_iso(const std::string& text);
+
+// The most recent `hour`:00:00 local time at or before `when`: that day's
+// when `when` is at or past it, else the day before's.
+std::chrono::system_clock::time_point latest_local_hour(std::chrono::system_clock::time_point when,
+                                                        int hour);
 
 }  // namespace quillet

@@ -43,6 +43,7 @@ std::vector<TemplateSpec> sa_templates();
 std::vector<TemplateSpec> yabiao_templates();
 std::vector<TemplateSpec> good_level_templates();
 std::vector<TemplateSpec> question_templates();
+std::vector<TemplateSpec> ninja_fragments_templates();
 
 struct NinjaSpec {
   int id;

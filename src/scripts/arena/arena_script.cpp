@@ -16,15 +16,6 @@ namespace {
 constexpr double kThreshold = 0.7;
 const cv::Point kEntertainmentButton{871, 663};
 
-// The traceback of a failed pass goes to the error stream, not the log.
-void trace_to_stderr(const std::exception& error) {
-  std::string report = "Traceback (most recent call last):\n";
-  for (const auto& frame : current_stack(1))
-    report += "  " + frame + "\n";
-  report += std::string(error.what()) + "\n";
-  std::fwrite(report.data(), 1, report.size(), stderr);
-}
-
 }  // namespace
 
 ArenaOptions normalise_arena_options(ArenaOptions options) {
@@ -82,7 +73,7 @@ void ArenaScript::start() {
         run_pass(first_pass, failures);
       } catch (const std::exception& error) {
         print(std::string("循环执行错误: ") + error.what());
-        trace_to_stderr(error);
+        write_traceback(error);  // to the error stream, not the log
         pause(2);
       }
     }
