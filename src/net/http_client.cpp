@@ -72,6 +72,7 @@ class Transfer {
     QTimer cancel_poll;
     QObject::connect(reply_, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QObject::connect(&deadline, &QTimer::timeout, [this] {
+      result_.timed_out = true;
       fail(head_seen_
                ? "no data for " + std::to_string(request_.read_timeout_ms) + " ms"
                : "no response within " + std::to_string(request_.connect_timeout_ms) + " ms");
@@ -120,12 +121,13 @@ class Transfer {
   }
 
  private:
-  void fail(const std::string& error) {
+  void fail(const std::string& error, bool abort = true) {
     if (done_)
       return;
     done_ = true;
     result_.error = error;
-    reply_->abort();
+    if (abort && !reply_->isFinished())
+      reply_->abort();
   }
 
   void stop_cancelled() {
@@ -154,7 +156,8 @@ class Transfer {
       head.content_length = length;
     if (head.status >= 400) {
       fail("HTTP " + std::to_string(head.status) + (head.reason.empty() ? "" : " " + head.reason) +
-           " for " + without_query(reply_->url()).toStdString());
+               " for " + without_query(reply_->url()).toStdString(),
+           false);  // Qt ends an error reply itself; the rest of its body is dropped
       return false;
     }
     if (head.status == 0 && reply_->error() != QNetworkReply::NoError)
@@ -167,8 +170,10 @@ class Transfer {
   }
 
   void drain() {
-    if (done_ || !take_head())
+    if (done_ || !take_head()) {
+      reply_->readAll();
       return;
+    }
     while (!done_ && reply_->bytesAvailable() > 0) {
       if (cancel_ && cancel_->load()) {
         stop_cancelled();
@@ -318,7 +323,6 @@ HttpResult HttpClient::stream(const HttpRequest& request, const HeadHandler& on_
   if (!message.hasRawHeader("Accept-Encoding"))
     message.setRawHeader("Accept-Encoding", "identity");
   QNetworkReply* reply = manager().get(message);
-  reply->setReadBufferSize(static_cast<qint64>(chunk_bytes) * 2);
   const ChunkHandler drop = [](const char*, std::size_t) { return true; };
   Transfer transfer(reply, request, on_head, on_chunk ? on_chunk : drop, cancel, chunk_bytes);
   HttpResult result = transfer.run();

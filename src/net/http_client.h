@@ -45,6 +45,7 @@ struct HttpResult {
   bool ok = false;
   std::string error;
   bool cancelled = false;
+  bool timed_out = false;  // a connect or read limit ran out
   HttpResponseHead head;  // filled once the headers have arrived
   std::string body;       // only for get()
 };

@@ -95,6 +95,7 @@ TEST_P(HttpClientFaultTest, FailsWithATextThatSaysWhy) {
 
   EXPECT_FALSE(result.ok);
   EXPECT_FALSE(result.cancelled);
+  EXPECT_EQ(result.timed_out, std::string(fault.name).rfind("Stall", 0) == 0);
   EXPECT_NE(result.error.find(fault.error_part), std::string::npos) << result.error;
   // Limits of 400 ms end every fault well before the server would.
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
