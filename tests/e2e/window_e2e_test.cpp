@@ -108,6 +108,8 @@ TEST_F(WindowE2eTest, TheWindowFindsValidatesAndPlaysTheSimulatedDevice) {
 }  // namespace quillet::e2e
 
 int main(int argc, char** argv) {
+  qputenv("QLT_SKIP_UPDATE_CHECK", "1");
+  qputenv("QLT_OFFLINE", "1");
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

@@ -13,6 +13,10 @@ int main(int argc, char** argv) {
     std::cerr << "usage: quillet-window-snapshot OUT.png [FUNCTION]\n";
     return 2;
   }
+  // The picture of the window as it comes up, without the update check and
+  // off the network.
+  qputenv("QLT_SKIP_UPDATE_CHECK", "1");
+  qputenv("QLT_OFFLINE", "1");
   QApplication app(argc, argv);
   quillet::ui::MainWindow window;
   const QString function = argc > 2 ? QString::fromUtf8(argv[2]) : "竞技场功能";

@@ -25,6 +25,8 @@
 
 namespace quillet::ui {
 
+void fill_update_services(WindowServices& services);  // update_control.cpp
+
 WindowServices WindowServices::system() {
   WindowServices services;
   services.config_path = config_file();
@@ -83,6 +85,7 @@ WindowServices WindowServices::system() {
                          "取消", true, parent);
     return dialog.exec() == QDialog::Accepted;
   };
+  fill_update_services(services);
   return services;
 }
 
@@ -108,6 +111,15 @@ MainWindow::MainWindow(WindowServices services, QWidget* parent)
   fill(services_.make_sa, defaults.make_sa);
   fill(services_.end_process, defaults.end_process);
   fill(services_.confirm_close, defaults.confirm_close);
+  fill(services_.executable_path, defaults.executable_path);
+  fill(services_.start_detached, defaults.start_detached);
+  fill(services_.show_message, defaults.show_message);
+  if (services_.update_check.manifest_url.empty())
+    services_.update_check = defaults.update_check;
+  if (services_.update_download.referer.empty())
+    services_.update_download = defaults.update_download;
+  if (services_.update_root.empty())
+    services_.update_root = defaults.update_root;
   setWindowTitle(QString(kGameName) + " Quillet");
   setWindowIcon(QIcon(QString::fromStdString(get_resource_path("icon.ico"))));
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -126,6 +138,7 @@ MainWindow::MainWindow(WindowServices services, QWidget* parent)
   load_config();
   update_adb_manager();
   update_device_list();
+  init_update_check();
   welcome();
 }
 

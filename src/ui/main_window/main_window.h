@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QRect>
+#include <QStringList>
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,6 +29,8 @@
 #include "ui/main_window/shutdown_countdown.h"
 #include "ui/main_window/window_geometry.h"
 #include "ui/style/icon_set.h"
+#include "update/package_download.h"
+#include "update/update_service.h"
 
 class QCheckBox;
 class QComboBox;
@@ -108,6 +111,21 @@ struct WindowServices {
   std::function<void()> end_process;
   // The close confirmation; by default the dialog, true when confirmed.
   std::function<bool(QWidget* parent)> confirm_close;
+  // The update: the check's and the download's addresses, certificates and
+  // limits, the package folder ("": the local update root), the running
+  // program's path, the updater's detached start (an error text, empty when
+  // started) and the message boxes of the update path.
+  update::UpdateCheckSettings update_check;
+  update::DownloadSettings update_download;
+  std::string update_root;
+  int update_check_delay_ms = 1800;
+  std::function<std::string()> executable_path;
+  std::function<QString(const QString& program, const QStringList& arguments,
+                        const QString& working_directory)>
+      start_detached;
+  std::function<void(QWidget* parent, bool warning, bool themed, const QString& title,
+                     const QString& text)>
+      show_message;
 
   static WindowServices system();
 };
@@ -231,6 +249,19 @@ class MainWindow : public QMainWindow {
   std::shared_ptr<MouseSimulator> mouse;
 
   bool eventFilter(QObject* watched, QEvent* event) override;
+
+  // The update check behind the title bar's button, and the hand-over.
+  void check_for_updates();
+  void _on_update_available(const update::UpdateInfo& info);
+  void _on_no_update(bool manual);
+  void _on_update_check_failed(const QString& message, bool manual);
+  void _set_update_dot(bool visible);
+  void _position_update_dot();
+  void _show_update_dialog();
+  void _apply_update(const QString& package_path);
+  update::UpdateService* update_service = nullptr;
+  std::optional<update::UpdateInfo> pending_update;
+  bool _update_check_manual = false;
 
   // Widgets that the configuration, the launcher and the tests reach.
   QWidget* title_bar = nullptr;
@@ -359,6 +390,7 @@ class MainWindow : public QMainWindow {
   void on_startup_toggled(bool on);
   void refresh_session_view();
   void welcome();
+  void init_update_check();
 
   // Frame handling shared by the event filter and the window's own handlers.
   bool press(const QPoint& global, QWidget* target, bool in_title_bar);

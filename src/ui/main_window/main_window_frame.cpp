@@ -285,9 +285,7 @@ bool MainWindow::double_click(QWidget* target, bool title) {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == update_button && event->type() == QEvent::Resize) {
-    QTimer::singleShot(0, this, [this] {
-      update_dot->move(update_button->width() - update_dot->sizeHint().width() - 4, 2);
-    });
+    QTimer::singleShot(0, this, &MainWindow::_position_update_dot);
   }
   if (event->type() == QEvent::WindowDeactivate && watched == this && popup_open_)
     _close_device_popup();

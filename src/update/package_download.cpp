@@ -1,0 +1,292 @@
+#include "update/package_download.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFile>
+#include <QString>
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <fstream>
+#include <stdexcept>
+#include <vector>
+
+namespace quillet::update {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr qint64 kJoinBlock = 1048576;
+constexpr const char* kCancelled = "下载已取消";
+
+struct DownloadFailure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct Cancelled : DownloadFailure {
+  Cancelled() : DownloadFailure(kCancelled) {}
+};
+
+std::string lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+// A name no other attempt in this process or another one shares.
+std::string attempt_token() {
+  static std::atomic<unsigned> counter{0};
+  return QString::number(QCoreApplication::applicationPid()).toStdString() + "-" +
+         QString::number(QDateTime::currentMSecsSinceEpoch(), 36).toStdString() + "-" +
+         std::to_string(++counter);
+}
+
+class DownloadLog {
+ public:
+  explicit DownloadLog(const std::optional<fs::path>& path) : path_(path) {}
+  // Errors while logging never affect the download.
+  void line(const std::string& message) const {
+    if (!path_)
+      return;
+    std::error_code ignored;
+    fs::create_directories(path_->parent_path(), ignored);
+    std::ofstream out(*path_, std::ios::app | std::ios::binary);
+    out << QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss").toStdString() << " "
+        << message << "\n";
+  }
+
+ private:
+  std::optional<fs::path> path_;
+};
+
+QString native(const fs::path& path) {
+  return QString::fromStdString(path.u8string());
+}
+
+class Attempt {
+ public:
+  Attempt(const UpdateInfo& info, const fs::path& target, const DownloadSettings& settings,
+          const DownloadEvents& events, const std::atomic<bool>& cancel)
+      : info_(info),
+        target_(target),
+        settings_(settings),
+        events_(events),
+        cancel_(cancel),
+        log_(settings.log_path),
+        stem_(target.string() + "." + attempt_token()) {
+    parts_ = info.package_parts;
+    if (parts_.empty())
+      parts_.push_back(PackagePart{info.package_url, info.sha256, info.size});
+    for (const PackagePart& part : parts_)
+      total_ += part.size;
+    if (total_ == 0)
+      total_ = info.size;
+  }
+
+  DownloadOutcome run() {
+    DownloadOutcome outcome;
+    try {
+      std::error_code error;
+      fs::create_directories(target_.parent_path(), error);
+      if (error)
+        throw DownloadFailure(error.message());
+      download_all();
+      outcome.ok = true;
+    } catch (const std::exception& failure) {
+      log_.line(std::string("failed: ") + failure.what());
+      remove_files();
+      outcome.error = failure.what();
+      outcome.cancelled = cancel_.load();
+    }
+    return outcome;
+  }
+
+ private:
+  fs::path part_path(std::size_t n) const { return stem_ + ".part" + std::to_string(n); }
+  fs::path joined_path() const { return stem_ + ".joined"; }
+
+  void enter(const std::string& stage) const {
+    if (events_.stage)
+      events_.stage(stage);
+  }
+
+  void check_cancel() const {
+    if (cancel_.load())
+      throw Cancelled();
+  }
+
+  void download_all() {
+    net::HttpClientOptions http = settings_.http;
+    http.headers.insert(http.headers.end(),
+                        {{"User-Agent",
+                          "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, "
+                          "like Gecko) Chrome/120.0 Safari/537.36"},
+                         {"Referer", settings_.referer},
+                         {"Accept", "application/octet-stream,application/zip,*/*"}});
+    net::HttpClient client(http);
+    log_.line("start version=" + info_.version + " parts=" + std::to_string(parts_.size()) +
+              " total=" + std::to_string(total_));
+    std::int64_t earlier = 0;
+    for (std::size_t n = 1; n <= parts_.size(); ++n)
+      earlier += download_part(client, n, earlier);
+    enter("join");
+    join();
+    enter("verify");
+    const std::int64_t size = static_cast<std::int64_t>(fs::file_size(joined_path()));
+    if (info_.size != 0 && size != info_.size)
+      throw DownloadFailure("合并后文件大小不一致：期望 " + std::to_string(info_.size) + "，实际 " +
+                            std::to_string(size));
+    if (digest_of_joined() != lower(info_.sha256))
+      throw DownloadFailure("完整安装包 SHA256 校验失败");
+    if (events_.progress)
+      events_.progress(100);
+    log_.line("done size=" + std::to_string(size));
+    remove_parts();
+    enter("finish");
+    check_cancel();
+    std::error_code error;
+    fs::rename(joined_path(), target_, error);
+    if (error)
+      throw DownloadFailure(error.message());
+  }
+
+  // Returns the part's byte count.
+  std::int64_t download_part(net::HttpClient& client, std::size_t n, std::int64_t earlier) {
+    const PackagePart& part = parts_[n - 1];
+    const std::string tag = "part" + std::to_string(n);
+    check_cancel();
+    log_.line(tag + " request");
+    QFile file(native(part_path(n)));
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    std::int64_t received = 0;
+    std::string write_error;
+    bool status_logged = false;
+    const auto log_status = [&](const net::HttpResponseHead& head) {
+      status_logged = true;
+      const std::string final_url = head.final_url.substr(0, head.final_url.find('?'));
+      log_.line(
+          tag + " status=" + std::to_string(head.status) + " final=" + final_url +
+          " length=" + (head.content_length ? std::to_string(*head.content_length) : "unknown"));
+    };
+    const auto on_head = [&](const net::HttpResponseHead& head) {
+      log_status(head);
+      if (total_ != 0 && events_.detail)
+        events_.detail(earlier, total_);
+      if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        write_error = file.errorString().toStdString();
+        return false;
+      }
+      return true;
+    };
+    const auto on_chunk = [&](const char* data, std::size_t size) {
+      if (cancel_.load())
+        return false;
+      if (size == 0)
+        return true;
+      if (file.write(data, static_cast<qint64>(size)) != static_cast<qint64>(size)) {
+        write_error = file.errorString().toStdString();
+        return false;
+      }
+      hash.addData(data, static_cast<int>(size));
+      received += static_cast<std::int64_t>(size);
+      if (total_ != 0) {
+        const std::int64_t done = earlier + received;
+        if (events_.detail)
+          events_.detail(done, total_);
+        if (events_.progress)
+          events_.progress(static_cast<int>(std::min<std::int64_t>(99, done * 100 / total_)));
+      }
+      return true;
+    };
+    net::HttpRequest request;
+    request.url = part.url;
+    request.connect_timeout_ms = settings_.connect_timeout_ms;
+    request.read_timeout_ms = settings_.read_timeout_ms;
+    const net::HttpResult result = client.stream(request, on_head, on_chunk, &cancel_);
+    if (!status_logged && result.head.status != 0)
+      log_status(result.head);
+    file.close();
+    if (!write_error.empty())
+      throw DownloadFailure(write_error);
+    check_cancel();
+    // A body cut short of the part's stated size says so, whatever the
+    // connection reported when it closed.
+    const bool answered = result.head.status >= 200 && result.head.status < 300;
+    const bool cut_short = answered && !result.timed_out && part.size != 0 && received < part.size;
+    if (!result.ok && !cut_short)
+      throw DownloadFailure(result.error);
+    if (part.size != 0 && part.size != received)
+      throw DownloadFailure("第 " + std::to_string(n) + " 个分卷大小不一致：期望 " +
+                            std::to_string(part.size) + "，实际 " + std::to_string(received));
+    if (hash.result().toHex().toStdString() != lower(part.sha256))
+      throw DownloadFailure("第 " + std::to_string(n) + " 个分卷 SHA256 校验失败");
+    return received;
+  }
+
+  void join() {
+    QFile out(native(joined_path()));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+      throw DownloadFailure(out.errorString().toStdString());
+    for (std::size_t n = 1; n <= parts_.size(); ++n) {
+      QFile in(native(part_path(n)));
+      if (!in.open(QIODevice::ReadOnly))
+        throw DownloadFailure(in.errorString().toStdString());
+      while (!in.atEnd()) {
+        check_cancel();
+        const QByteArray block = in.read(kJoinBlock);
+        if (block.isEmpty() && in.error() != QFileDevice::NoError)
+          throw DownloadFailure(in.errorString().toStdString());
+        if (out.write(block) != block.size())
+          throw DownloadFailure(out.errorString().toStdString());
+      }
+    }
+    if (!out.flush())
+      throw DownloadFailure(out.errorString().toStdString());
+  }
+
+  std::string digest_of_joined() const {
+    QFile in(native(joined_path()));
+    if (!in.open(QIODevice::ReadOnly))
+      throw DownloadFailure(in.errorString().toStdString());
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    while (!in.atEnd()) {
+      check_cancel();
+      hash.addData(in.read(kJoinBlock));
+    }
+    return hash.result().toHex().toStdString();
+  }
+
+  void remove_parts() const {
+    std::error_code ignored;
+    for (std::size_t n = 1; n <= parts_.size(); ++n)
+      fs::remove(part_path(n), ignored);
+  }
+
+  void remove_files() const {
+    remove_parts();
+    std::error_code ignored;
+    fs::remove(joined_path(), ignored);
+  }
+
+  const UpdateInfo& info_;
+  fs::path target_;
+  const DownloadSettings& settings_;
+  const DownloadEvents& events_;
+  const std::atomic<bool>& cancel_;
+  DownloadLog log_;
+  std::string stem_;
+  std::vector<PackagePart> parts_;
+  std::int64_t total_ = 0;
+};
+
+}  // namespace
+
+DownloadOutcome download_package(const UpdateInfo& info, const fs::path& target,
+                                 const DownloadSettings& settings, const DownloadEvents& events,
+                                 const std::atomic<bool>& cancel) {
+  return Attempt(info, target, settings, events, cancel).run();
+}
+
+}  // namespace quillet::update
