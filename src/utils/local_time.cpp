@@ -51,3 +51,14 @@ std::string format_file_stamp(std::chrono::system_clock::time_point when) {
 }
 
 }  // namespace quillet
+
+namespace quillet {
+
+std::string format_date(std::chrono::system_clock::time_point when) {
+  std::tm local = to_local(when);
+  char buffer[16];
+  std::strftime(buffer, sizeof buffer, "%Y-%m-%d", &local);
+  return buffer;
+}
+
+}  // namespace quillet

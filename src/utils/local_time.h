@@ -15,3 +15,10 @@ std::string format_date_time(std::chrono::system_clock::time_point when);
 std::string format_file_stamp(std::chrono::system_clock::time_point when);
 
 }  // namespace quillet
+
+namespace quillet {
+
+// "YYYY-MM-DD" in local time.
+std::string format_date(std::chrono::system_clock::time_point when);
+
+}  // namespace quillet
