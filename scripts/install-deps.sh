@@ -9,6 +9,7 @@ PACKAGES=(
   libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev
   nlohmann-json3-dev libsodium-dev libzip-dev
   libxml2-dev
+  libcpp-httplib-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   adb
   fonts-wqy-microhei fonts-arphic-ukai

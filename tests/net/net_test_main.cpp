@@ -1,0 +1,13 @@
+// Network tests: an event-loop application, and no request leaves loopback.
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+
+#include "support/loopback_guard.h"
+
+int main(int argc, char** argv) {
+  qunsetenv("QLT_OFFLINE");
+  QCoreApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  quillet::testing::install_loopback_guard();
+  return RUN_ALL_TESTS();
+}
