@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "home/client_get.h"
 #include "home/home_cache.h"
 #include "utils/resource_path.h"
 
@@ -9,7 +10,7 @@ namespace quillet::home {
 
 HomeContext HomeContext::system() {
   HomeContext context;
-  context.get = [](const HttpRequest&) { return HttpResponse{0, {}, "网络客户端不可用"}; };
+  context.get = client_get();
   context.cache_dir = user_cache_dir();
   context.builtin_feed_path = get_resource_path("assets/configs/home_feed.json");
   context.sites = home_sites();
