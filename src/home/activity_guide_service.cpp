@@ -41,22 +41,17 @@ GuideOutcome load_guides(const HomeContext& context, bool offline) {
 }  // namespace
 
 ActivityGuideService::ActivityGuideService(QObject* parent, bool offline, HomeContext context)
-    : QObject(parent), offline_(offline), context_(std::move(context)), link_(this) {}
+    : BackgroundService(parent, offline, std::move(context)) {}
 
 void ActivityGuideService::refresh() {
-  if (running_)
-    return;
-  running_ = true;
-  auto hand_over = link_.hand_over();
-  run_detached([this, hand_over, context = context_, offline = offline_] {
+  start_worker([this, context = context_, offline = offline_](const Post&) {
     GuideOutcome outcome;
     try {
       outcome = load_guides(context, offline);
     } catch (const std::exception& failure) {
       outcome.messages.push_back(std::string("活动攻略速递更新失败：") + failure.what());
     }
-    hand_over->post([this, outcome] {
-      running_ = false;
+    return std::function<void()>([this, outcome] {
       for (const std::string& message : outcome.messages)
         emit error(QString::fromStdString(message));
       if (outcome.guides)

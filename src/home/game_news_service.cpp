@@ -44,22 +44,17 @@ NewsOutcome load_news(const HomeContext& context, bool offline) {
 }  // namespace
 
 GameNewsService::GameNewsService(QObject* parent, bool offline, HomeContext context)
-    : QObject(parent), offline_(offline), context_(std::move(context)), link_(this) {}
+    : BackgroundService(parent, offline, std::move(context)) {}
 
 void GameNewsService::refresh() {
-  if (running_)
-    return;
-  running_ = true;
-  auto hand_over = link_.hand_over();
-  run_detached([this, hand_over, context = context_, offline = offline_] {
+  start_worker([this, context = context_, offline = offline_](const Post&) {
     NewsOutcome outcome;
     try {
       outcome = load_news(context, offline);
     } catch (const std::exception& failure) {
       outcome.message = std::string("官网公告更新失败，保留内置公告：") + failure.what();
     }
-    hand_over->post([this, outcome] {
-      running_ = false;
+    return std::function<void()>([this, outcome] {
       if (outcome.news)
         emit news_ready(*outcome.news);
       if (!outcome.message.empty())

@@ -1,22 +1,20 @@
 #pragma once
 
-#include <QObject>
-
 #include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "home/background_service.h"
 #include "home/home_context.h"
 #include "home/home_records.h"
-#include "home/worker_hand_over.h"
 
 namespace quillet::home {
 
 // Loads the built-in feed, then the remote feed, then the official video
 // banners, on a worker thread; every result arrives on the thread that made
 // the service. `offline` keeps it off the network.
-class HomeFeedService : public QObject {
+class HomeFeedService : public BackgroundService {
   Q_OBJECT
 
  public:
@@ -25,18 +23,10 @@ class HomeFeedService : public QObject {
 
   // Starts one load unless one runs.
   void refresh();
-  bool is_running() const { return running_; }
 
  signals:
   void feed_ready(const nlohmann::json& feed);
   void banners_ready(const nlohmann::json& banners);
-  void error(const QString& message);
-
- private:
-  const bool offline_;
-  const HomeContext context_;
-  bool running_ = false;
-  WorkerLink link_;
 };
 
 }  // namespace quillet::home

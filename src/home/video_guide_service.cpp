@@ -59,7 +59,7 @@ VideoList fetch_category_videos(const HomeContext& context, const std::string& c
 }
 
 VideoGuideService::VideoGuideService(QObject* parent, bool offline, HomeContext context)
-    : QObject(parent), offline_(offline), context_(std::move(context)), link_(this) {
+    : BackgroundService(parent, offline, std::move(context)) {
   const auto stored = cache_read(cache_path(context_));
   if (stored && stored->is_object()) {
     for (const auto& [label, list] : stored->items()) {
@@ -76,17 +76,14 @@ VideoList VideoGuideService::cached(const QString& category) const {
 }
 
 void VideoGuideService::refresh(const QString& category) {
-  if (running_) {
+  if (is_running())
     pending_ = category.toStdString();
-    return;
-  }
-  start(category.toStdString());
+  else
+    start(category.toStdString());
 }
 
 void VideoGuideService::start(const std::string& category) {
-  running_ = true;
-  auto hand_over = link_.hand_over();
-  run_detached([this, hand_over, category, context = context_, offline = offline_] {
+  start_worker([this, category, context = context_, offline = offline_](const Post&) {
     Outcome outcome;
     if (!offline) {
       outcome.fetched = true;
@@ -96,7 +93,7 @@ void VideoGuideService::start(const std::string& category) {
         outcome.failure = failure.what();
       }
     }
-    hand_over->post([this, category, outcome] { finish(category, outcome); });
+    return std::function<void()>([this, category, outcome] { finish(category, outcome); });
   });
 }
 
@@ -127,7 +124,6 @@ void VideoGuideService::finish(const std::string& category, const Outcome& outco
   } else {
     emit error(QString::fromStdString("B站「" + category + "」视频暂未获取到，展示内置内容"));
   }
-  running_ = false;
   const std::optional<std::string> next = std::exchange(pending_, std::nullopt);
   if (next && *next != category)
     start(*next);

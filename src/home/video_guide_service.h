@@ -1,14 +1,12 @@
 #pragma once
 
-#include <QObject>
-
 #include <map>
 #include <optional>
 #include <string>
 
+#include "home/background_service.h"
 #include "home/home_context.h"
 #include "home/home_records.h"
-#include "home/worker_hand_over.h"
 
 namespace quillet::home {
 
@@ -16,7 +14,7 @@ namespace quillet::home {
 // list kept in "game_videos_pubdate.json". A worker only fetches; the cache,
 // the running flag and the pending category belong to the service's own
 // thread, where each worker's result is handed over, so no refresh is lost.
-class VideoGuideService : public QObject {
+class VideoGuideService : public BackgroundService {
   Q_OBJECT
 
  public:
@@ -25,25 +23,19 @@ class VideoGuideService : public QObject {
 
   // Fetches `category` now, or after the running fetch (the latest call wins).
   void refresh(const QString& category);
-  bool is_running() const { return running_; }
   // The cached list of a category (empty when none).
   VideoList cached(const QString& category) const;
 
  signals:
   void videos_ready(const QString& category, const quillet::home::VideoList& videos);
-  void error(const QString& message);
 
  private:
   struct Outcome;
   void start(const std::string& category);
   void finish(const std::string& category, const Outcome& outcome);
 
-  const bool offline_;
-  const HomeContext context_;
   std::map<std::string, VideoList> cache_;
-  bool running_ = false;
   std::optional<std::string> pending_;
-  WorkerLink link_;
 };
 
 // One search of a category: the six newest videos, covers cached. Throws
