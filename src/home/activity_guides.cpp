@@ -15,11 +15,6 @@ namespace quillet::home {
 
 namespace {
 
-std::string text_of(const nlohmann::json& map, const char* key) {
-  const auto found = map.find(key);
-  return found == map.end() ? std::string() : json_text(*found);
-}
-
 std::string folder_raw_address(const RemoteLocations& repository, const std::string& path) {
   return repository.raw_base() + path;
 }
@@ -66,15 +61,15 @@ GuideList parse_contents_api(const std::string& body, const RemoteLocations& rep
   if (!entries.is_array())
     return guides;
   for (const auto& entry : entries) {
-    if (!entry.is_object() || text_of(entry, "type") != "file")
+    if (!entry.is_object() || json_text_at(entry, "type") != "file")
       continue;
-    const std::string name = text_of(entry, "name");
+    const std::string name = json_text_at(entry, "name");
     if (!is_image_name(name))
       continue;
     // Only https reaches the image loader: any other address (a file path, a
     // network share) would be opened as a local file.
-    std::string url = trim(text_of(entry, "download_url"));
-    const std::string path = text_of(entry, "path");
+    std::string url = trim(json_text_at(entry, "download_url"));
+    const std::string path = json_text_at(entry, "path");
     if (!is_https(url))
       url =
           path.empty() ? std::string() : folder_raw_address(repository, percent_encode_path(path));

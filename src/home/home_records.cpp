@@ -6,11 +6,6 @@ namespace quillet::home {
 
 namespace {
 
-std::string text_at(const nlohmann::json& map, const char* key) {
-  const auto found = map.find(key);
-  return found == map.end() ? std::string() : json_text(*found);
-}
-
 std::int64_t number_at(const nlohmann::json& map, const char* key) {
   const auto found = map.find(key);
   if (found == map.end() || !found->is_number())
@@ -44,7 +39,7 @@ nlohmann::json news_list(const std::vector<NewsItem>& items) {
 }
 
 NewsItem news_item(const nlohmann::json& map) {
-  return {text_at(map, "title"), text_at(map, "date"), text_at(map, "url")};
+  return {json_text_at(map, "title"), json_text_at(map, "date"), json_text_at(map, "url")};
 }
 
 }  // namespace
@@ -77,9 +72,10 @@ nlohmann::json to_json(const VideoList& videos) {
 
 VideoList videos_from_json(const nlohmann::json& value) {
   return maps_of(value, [](const nlohmann::json& map) {
-    return VideoRecord{text_at(map, "title"),    text_at(map, "author"),   text_at(map, "date"),
-                       text_at(map, "duration"), text_at(map, "cover"),    text_at(map, "url"),
-                       text_at(map, "bvid"),     number_at(map, "pubdate")};
+    return VideoRecord{json_text_at(map, "title"), json_text_at(map, "author"),
+                       json_text_at(map, "date"),  json_text_at(map, "duration"),
+                       json_text_at(map, "cover"), json_text_at(map, "url"),
+                       json_text_at(map, "bvid"),  number_at(map, "pubdate")};
   });
 }
 
@@ -94,7 +90,8 @@ nlohmann::json to_json(const GuideList& guides) {
 
 GuideList guides_from_json(const nlohmann::json& value) {
   return maps_of(value, [](const nlohmann::json& map) {
-    return GuideItem{text_at(map, "name"), text_at(map, "url"), number_at(map, "size"), true};
+    return GuideItem{json_text_at(map, "name"), json_text_at(map, "url"), number_at(map, "size"),
+                     true};
   });
 }
 

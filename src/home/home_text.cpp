@@ -144,4 +144,11 @@ std::string json_text(const nlohmann::json& value) {
   return {};
 }
 
+std::string json_text_at(const nlohmann::json& map, const char* key) {
+  if (!map.is_object())
+    return {};
+  const auto found = map.find(key);
+  return found == map.end() ? std::string() : json_text(*found);
+}
+
 }  // namespace quillet::home

@@ -23,5 +23,7 @@ bool is_https(const std::string& url);
 
 // A JSON value as text: texts as they are, whole numbers in decimal, others empty.
 std::string json_text(const nlohmann::json& value);
+// The text of a map's member, empty when the member is missing.
+std::string json_text_at(const nlohmann::json& map, const char* key);
 
 }  // namespace quillet::home

@@ -16,11 +16,6 @@ namespace {
 // and would overflow the clock's arithmetic.
 constexpr std::int64_t kLatest = 253402300799;
 
-std::string text_of(const nlohmann::json& map, const char* key) {
-  const auto found = map.find(key);
-  return found == map.end() ? std::string() : json_text(*found);
-}
-
 std::int64_t time_of(const nlohmann::json& map) {
   const auto found = map.find("pubdate");
   if (found == map.end() || !found->is_number())
@@ -51,12 +46,12 @@ std::optional<std::vector<VideoHit>> parse_search_results(const std::string& bod
   for (const auto& result : results) {
     if (!result.is_object())
       continue;
-    VideoHit hit{text_of(result, "bvid"),
-                 text_of(result, "mid"),
-                 clean_text(text_of(result, "title")),
-                 clean_text(text_of(result, "author")),
-                 text_of(result, "duration"),
-                 text_of(result, "pic"),
+    VideoHit hit{json_text_at(result, "bvid"),
+                 json_text_at(result, "mid"),
+                 clean_text(json_text_at(result, "title")),
+                 clean_text(json_text_at(result, "author")),
+                 json_text_at(result, "duration"),
+                 json_text_at(result, "pic"),
                  time_of(result)};
     if (is_safe_video_id(hit.bvid))
       hits.push_back(std::move(hit));
