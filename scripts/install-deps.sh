@@ -8,6 +8,7 @@ PACKAGES=(
   qtbase5-dev libqt5svg5-dev
   libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev
   nlohmann-json3-dev libsodium-dev libzip-dev libsqlite3-dev
+  libxml2-dev
   libcpp-httplib-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   adb

@@ -141,3 +141,14 @@ std::chrono::system_clock::time_point latest_local_hour(std::chrono::system_cloc
 }
 
 }  // namespace quillet
+
+namespace quillet {
+
+std::string format_date(std::chrono::system_clock::time_point when) {
+  std::tm local = to_local(when);
+  char buffer[16];
+  std::strftime(buffer, sizeof buffer, "%Y-%m-%d", &local);
+  return buffer;
+}
+
+}  // namespace quillet

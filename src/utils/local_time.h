@@ -29,3 +29,10 @@ std::chrono::system_clock::time_point latest_local_hour(std::chrono::system_cloc
                                                         int hour);
 
 }  // namespace quillet
+
+namespace quillet {
+
+// "YYYY-MM-DD" in local time.
+std::string format_date(std::chrono::system_clock::time_point when);
+
+}  // namespace quillet
