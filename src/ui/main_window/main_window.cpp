@@ -65,6 +65,7 @@ WindowServices WindowServices::system() {
   services.make_seal_trial = [](const std::string& device, const std::string& adb, bool full_daily,
                                 const Runtime& runtime) {
     return std::make_shared<SealTrialScript>(device, adb, full_daily, runtime);
+  };
   services.make_alliance = [](const std::string& device, const std::string& adb,
                               const Runtime& runtime) {
     return std::make_shared<AllianceScript>(device, adb, std::nullopt, runtime);
