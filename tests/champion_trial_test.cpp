@@ -180,6 +180,9 @@ TEST(ChampionTrialTest, EveryLimitEndsTheRunWithItsFailureLine) {
        "冠军试炼等待下一局超时", 60},
       {"a battle screen glimpsed once", [](sim::Scenario& s) { glimpse_battle(s); },
        "冠军试炼等待开局超时", 18},
+      // Tapped every 2 s, and after 90 s given up on like any other screen.
+      {"a round result that stays", [](sim::Scenario& s) { s.scenes["victory"].taps.clear(); },
+       "冠军试炼结算后 90 秒未返回大厅", 90},
       {"a wide screen", [](sim::Scenario& s) { s = trial_scenario("wide_screen.json"); },
        "请将游戏分辨率设置为 1280×720", 0},
   };
