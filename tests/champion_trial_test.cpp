@@ -136,6 +136,34 @@ TEST(ChampionTrialTest, ARewardPopupDuringABattleStillSwitchesThePhase) {
   EXPECT_EQ(run.count("[冠军试炼] 完成第 1 场完整战斗（对手逃跑/直接返回大厅），累计 1 场"), 0u);
 }
 
+// The round's battle screen shows for one capture, then a screen nobody knows.
+void glimpse_battle(sim::Scenario& scenario) {
+  auto glimpse = scenario.scenes["battle"];
+  glimpse.name = "glimpse";
+  glimpse.timer.reset();
+  glimpse.after_captures = sim::CaptureExit{1, "elsewhere"};
+  scenario.scenes["glimpse"] = glimpse;
+  scenario.scenes["round"].timer->target = "glimpse";
+}
+
+TEST(ChampionTrialTest, AStopWhileWaitingForTheRoundToStartIsNoFailure) {
+  auto scenario = champion();
+  glimpse_battle(scenario);
+  ChampionRun run(std::move(scenario));
+  run.make(1, ArenaOptions{});
+  EXPECT_EQ(run.run(30), std::nullopt);
+  double glimpsed = -1;
+  for (const auto& event : run.session.device->record()) {
+    if (event.kind == "capture" && event.scene == "glimpse")
+      glimpsed = event.time;
+  }
+  ASSERT_GT(glimpsed, 0);
+  EXPECT_LT(30 - glimpsed, 18.0);  // the stop came inside the wait
+  for (const auto& line : run.lines())
+    EXPECT_EQ(line.find("运行失败"), std::string::npos) << line;
+  EXPECT_EQ(run.lines().back(), kStopped);
+}
+
 TEST(ChampionTrialTest, EveryLimitEndsTheRunWithItsFailureLine) {
   struct Case {
     std::string name;
@@ -150,6 +178,11 @@ TEST(ChampionTrialTest, EveryLimitEndsTheRunWithItsFailureLine) {
        "冠军试炼匹配超过 180 秒", 180},
       {"no next round", [](sim::Scenario& s) { s.scenes["round"].timer->target = "elsewhere"; },
        "冠军试炼等待下一局超时", 60},
+      {"a battle screen glimpsed once", [](sim::Scenario& s) { glimpse_battle(s); },
+       "冠军试炼等待开局超时", 18},
+      // Tapped every 2 s, and after 90 s given up on like any other screen.
+      {"a round result that stays", [](sim::Scenario& s) { s.scenes["victory"].taps.clear(); },
+       "冠军试炼结算后 90 秒未返回大厅", 90},
       {"a wide screen", [](sim::Scenario& s) { s = trial_scenario("wide_screen.json"); },
        "请将游戏分辨率设置为 1280×720", 0},
   };
