@@ -1,9 +1,21 @@
 #include "home/background_service.h"
 
+#include "home/home_records.h"
+
 namespace quillet::home {
 
 BackgroundService::BackgroundService(QObject* parent, bool offline, HomeContext context)
-    : QObject(parent), offline_(offline), context_(std::move(context)), link_(this) {}
+    : QObject(parent), offline_(offline), context_(std::move(context)), link_(this) {
+  // So that receivers may also take the results by queued connection.
+  static const bool registered = [] {
+    qRegisterMetaType<nlohmann::json>();
+    qRegisterMetaType<NewsResult>();
+    qRegisterMetaType<VideoList>();
+    qRegisterMetaType<GuideList>();
+    return true;
+  }();
+  (void)registered;
+}
 
 bool BackgroundService::start_worker(Work work) {
   if (running_)

@@ -2,6 +2,7 @@
 
 #include <set>
 #include <stdexcept>
+#include <utility>
 
 #include "home/cover_store.h"
 #include "home/home_cache.h"
@@ -124,9 +125,11 @@ void VideoGuideService::finish(const std::string& category, const Outcome& outco
   } else {
     emit error(QString::fromStdString("B站「" + category + "」视频暂未获取到，展示内置内容"));
   }
+  // A receiver above may have started a fetch already; refresh() then keeps
+  // the pending category waiting for that one.
   const std::optional<std::string> next = std::exchange(pending_, std::nullopt);
   if (next && *next != category)
-    start(*next);
+    refresh(QString::fromStdString(*next));
 }
 
 }  // namespace quillet::home

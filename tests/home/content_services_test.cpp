@@ -131,6 +131,22 @@ TEST(HomeServicesOfflineTest, NoServiceSendsAnythingWhenOffline) {
   EXPECT_TRUE(bed.sent().empty());
 }
 
+TEST(HomeServicesOfflineTest, ResultsAlsoReachQueuedReceivers) {
+  ServiceBed bed;
+  cache_write(bed.cache_file("activity_guides.json"),
+              to_json(GuideList{{"queued.png", "https://x.test/q.png", 1, true}}));
+  ActivityGuideService guides(nullptr, true, bed.context);
+  QObject receiver;
+  GuideList received;
+  QObject::connect(
+      &guides, &ActivityGuideService::guides_ready, &receiver,
+      [&](const GuideList& list) { received = list; }, Qt::QueuedConnection);
+  guides.refresh();
+  testing::wait_until([&] { return !received.empty(); });
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].name, "queued.png");
+}
+
 TEST(HomeServicesOfflineTest, TheProgramsNetworkSwitchKeepsRequestsOffTheWire) {
   ServiceBed bed;
   bed.server.serve(kNewsPath, news_page(""));

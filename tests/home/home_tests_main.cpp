@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 
-#include "home/home_records.h"
 #include "support/loopback_guard.h"
 
 // The services hand their results over through the event loop, and no
@@ -9,7 +8,6 @@
 int main(int argc, char** argv) {
   qunsetenv("QLT_OFFLINE");
   QCoreApplication app(argc, argv);
-  qRegisterMetaType<nlohmann::json>();
   ::testing::InitGoogleTest(&argc, argv);
   quillet::testing::install_loopback_guard();
   return RUN_ALL_TESTS();

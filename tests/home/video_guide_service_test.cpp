@@ -162,12 +162,14 @@ TEST(VideoGuideServiceTest, ARefreshAskedForWhileResultsAreHandedOverIsNotLost) 
   QObject::connect(&service, &VideoGuideService::videos_ready,
                    [&](const QString& category, const VideoList&) {
                      ready.push_back(category.toStdString());
-                     if (category == "竞技场")
-                       service.refresh("攻略");
+                     if (category == "竞技场") {
+                       service.refresh("攻略");      // starts at once
+                       service.refresh("斗祭战场");  // waits for it
+                     }
                    });
   service.refresh("竞技场");
-  testing::wait_until([&] { return ready.size() == 2 && !service.is_running(); });
-  EXPECT_EQ(ready, (std::vector<std::string>{"竞技场", "攻略"}));
+  testing::wait_until([&] { return ready.size() == 3 && !service.is_running(); });
+  EXPECT_EQ(ready, (std::vector<std::string>{"竞技场", "攻略", "斗祭战场"}));
   EXPECT_EQ(service.cached("攻略").size(), 1u);
 }
 
