@@ -1,5 +1,7 @@
 #include "support/https_test_server.h"
 
+#include <chrono>
+
 #include <httplib.h>
 #include <openssl/pem.h>
 
@@ -116,7 +118,14 @@ HttpsTestServer::HttpsTestServer(Certificate certificate)
   port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0)
     throw std::runtime_error("test server: no free port on 127.0.0.1");
-  thread_ = std::thread([this] { server_->listen_after_bind(); });
+  thread_ = std::thread([this] {
+    server_->listen_after_bind();
+    listen_ended_ = true;
+  });
+  // A stop that comes before the accept loop runs is lost and the loop then
+  // never ends, so the server is only handed out once it is listening.
+  while (!server_->is_running() && !listen_ended_)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 HttpsTestServer::~HttpsTestServer() {

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QSslCertificate>
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -82,6 +83,7 @@ class HttpsTestServer {
 
   std::unique_ptr<httplib::SSLServer> server_;
   std::thread thread_;
+  std::atomic<bool> listen_ended_{false};
   int port_ = 0;
   mutable std::mutex mutex_;
   std::condition_variable released_;

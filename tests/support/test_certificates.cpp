@@ -68,9 +68,11 @@ Cert make_certificate(EVP_PKEY* key, const char* common_name, bool authority, X5
   return cert;
 }
 
-std::string pem(X509* cert) {
+// The text a PEM writer leaves in a memory buffer.
+template <typename Write>
+std::string pem_text(Write write) {
   BIO* bio = BIO_new(BIO_s_mem());
-  PEM_write_bio_X509(bio, cert);
+  write(bio);
   char* data = nullptr;
   const long size = BIO_get_mem_data(bio, &data);
   std::string text(data, static_cast<std::size_t>(size));
@@ -78,14 +80,14 @@ std::string pem(X509* cert) {
   return text;
 }
 
+std::string pem(X509* cert) {
+  return pem_text([cert](BIO* bio) { PEM_write_bio_X509(bio, cert); });
+}
+
 std::string pem(EVP_PKEY* key) {
-  BIO* bio = BIO_new(BIO_s_mem());
-  PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr);
-  char* data = nullptr;
-  const long size = BIO_get_mem_data(bio, &data);
-  std::string text(data, static_cast<std::size_t>(size));
-  BIO_free(bio);
-  return text;
+  return pem_text([key](BIO* bio) {
+    PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr);
+  });
 }
 
 TestCertificates make_all() {

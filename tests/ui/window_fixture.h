@@ -59,6 +59,8 @@ class MainWindowTest : public ::testing::Test {
     services.secrets = std::make_shared<KeyFileSecretStore>((folder / "secret.key").string());
     services.available_area = [] { return QRect(0, 0, 1920, 1040); };
     services.runtime.clock = clock;
+    // A window that closes must not end the tests' own event loop.
+    services.quit_application = [] {};
     if (customize)
       customize(services);
     window = std::make_unique<MainWindow>(services);

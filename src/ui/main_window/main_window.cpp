@@ -115,6 +115,7 @@ MainWindow::MainWindow(WindowServices services, QWidget* parent)
   fill(services_.executable_path, defaults.executable_path);
   fill(services_.start_detached, defaults.start_detached);
   fill(services_.show_message, defaults.show_message);
+  fill(services_.quit_application, defaults.quit_application);
   if (services_.update_check.manifest_url.empty())
     services_.update_check = defaults.update_check;
   if (services_.update_download.referer.empty())

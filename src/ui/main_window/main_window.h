@@ -126,6 +126,8 @@ struct WindowServices {
   std::function<void(QWidget* parent, bool warning, bool themed, const QString& title,
                      const QString& text)>
       show_message;
+  // Leaves the application's event loop (tests keep theirs running).
+  std::function<void()> quit_application;
 
   static WindowServices system();
 };

@@ -363,7 +363,7 @@ void MainWindow::_force_exit() {
   if (force_exit_started)
     return;
   force_exit_started = true;
-  QCoreApplication::quit();
+  services_.quit_application();
   // Whatever a worker is still waiting on, the process ends 1.2 s from now.
   std::thread([clock = services_.runtime.clock, end = services_.end_process] {
     clock->sleep(1.2);

@@ -78,6 +78,7 @@ void fill_update_services(WindowServices& services) {
   services.update_root = update::update_root().u8string();
   services.executable_path = [] { return executable_path(); };
   services.start_detached = start_detached_process;
+  services.quit_application = [] { QCoreApplication::quit(); };
   services.show_message = [](QWidget* parent, bool warning, bool themed, const QString& title,
                              const QString& text) {
     QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Information, title, text,
@@ -208,7 +209,7 @@ void MainWindow::_apply_update(const QString& package_path) {
   }
   skip_close_confirm = true;
   close();
-  QCoreApplication::quit();
+  services_.quit_application();
 }
 
 }  // namespace quillet::ui
