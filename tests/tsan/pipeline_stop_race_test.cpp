@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "platform/print_sink.h"
 #include "support/daily_doubles.h"
 
 namespace quillet {
@@ -14,6 +15,7 @@ using testing::DailyJournal;
 using testing::StageDouble;
 
 TEST(PipelineStopRaceTest, StopFromAnotherThreadWhileStagesComeAndGo) {
+  const PrintSink previous = set_print_sink([](const std::string&) {});
   for (int round = 0; round < 300; ++round) {
     auto clock = std::make_shared<VirtualClock>();
     auto journal = std::make_shared<DailyJournal>(clock);
@@ -34,7 +36,7 @@ TEST(PipelineStopRaceTest, StopFromAnotherThreadWhileStagesComeAndGo) {
     DailyStageFactories stages{stage("escort"), stage("alliance"), stage("survival"),
                                stage("sweep"), stage("arena")};
     auto pipeline = std::make_shared<DailyCombinationScript>(
-        options, Runtime{nullptr, clock}, stages,
+        options, Runtime{nullptr, clock, nullptr}, stages,
         [journal](const DailyCombinationOptions&, const Runtime&) {
           return std::make_unique<testing::ScreenDouble>(journal, std::vector<bool>{true}, true);
         });
@@ -53,6 +55,7 @@ TEST(PipelineStopRaceTest, StopFromAnotherThreadWhileStagesComeAndGo) {
     EXPECT_FALSE(pipeline->running);
     pipeline->stop();  // and after the run, with every stage released
   }
+  set_print_sink(previous);
 }
 
 }  // namespace
