@@ -15,6 +15,7 @@ PACKAGES=(
   fonts-wqy-microhei fonts-arphic-ukai
   xvfb xauth
   clang libclang-rt-14-dev llvm
+  libtsan2
 )
 
 missing=()

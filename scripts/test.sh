@@ -11,4 +11,6 @@ ctest --output-on-failure --timeout 600 "$@"
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer, then
 # a short run of every fuzz target.
 bash "$root/scripts/test-sanitizers.sh"
+# The daily pipeline's stop() from a second thread, under ThreadSanitizer.
+bash "$root/scripts/test-tsan.sh"
 bash "$root/scripts/fuzz.sh" "${QUILLET_FUZZ_SECONDS:-45}"

@@ -7,8 +7,9 @@
 namespace quillet {
 
 // The real scripts as the pipeline's stages, each built from the pipeline's
-// options: the arena in advanced mode with the captured arena settings, the
-// fragment sweep with its force flag and record.
+// options: two escorts with the password, the alliance trial, the survival
+// adventure in its country, the fragment sweep with its force flag and
+// record, the arena in advanced mode with the captured arena settings.
 DailyStageFactories default_daily_stages();
 
 // A pipeline on the real stages and the real daily-group screen.

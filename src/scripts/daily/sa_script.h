@@ -39,9 +39,10 @@ class SaScript {
   bool _try_detect_and_click(const std::string& template_name);
 
   std::optional<std::string> country;
+  // The run flag the daily pipeline watches: its executor's.
+  bool running() const { return executor_.running.load(); }
 
  private:
-  bool running() const { return executor_.running.load(); }
   std::optional<MatchResult> wait_seen(const std::string& template_name);
   void tap_found(const std::string& template_name, const MatchResult& found);
   bool select_country();

@@ -51,9 +51,10 @@ class YabiaoScript {
   void _exit_yabiao_and_return_main();
 
   bool double_run;
+  // The run flag the daily pipeline watches: its executor's.
+  bool running() const { return executor_.running.load(); }
 
  private:
-  bool running() const { return executor_.running.load(); }
   std::optional<MatchResult> poll_until_seen(const ImageRecognizer& recognizer,
                                              const std::string& template_name);
   void tap(const MatchResult& found);

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "scripts/arena/arena_script.h"
+#include "scripts/daily/daily_stages.h"
 #include "ui/main_window/navigation.h"
 #include "ui/style/style_sheet.h"
 #include "ui/widgets/capsule_tabs.h"
@@ -79,6 +80,15 @@ WindowServices WindowServices::system() {
                         const std::optional<std::string>& country, const Runtime& runtime) {
     return std::make_shared<SaScript>(device, adb, country, runtime);
   };
+  services.make_ninja_fragments = [](const std::string& device, const std::string& adb,
+                                     bool force_sweep, const Runtime& runtime) {
+    return std::make_shared<NinjaFragmentsScript>(device, adb, std::nullopt, force_sweep,
+                                                  std::nullopt, runtime);
+  };
+  services.make_daily_combination = [](const DailyCombinationOptions& options,
+                                       const Runtime& runtime) {
+    return quillet::make_daily_combination(options, runtime);
+  };
   // Workers still inside a capture or a sleep must not hold the exit up.
   services.end_process = [] { std::_Exit(0); };
   services.confirm_close = [](QWidget* parent) {
@@ -110,6 +120,8 @@ MainWindow::MainWindow(WindowServices services, QWidget* parent)
   fill(services_.make_alliance, defaults.make_alliance);
   fill(services_.make_yabiao, defaults.make_yabiao);
   fill(services_.make_sa, defaults.make_sa);
+  fill(services_.make_ninja_fragments, defaults.make_ninja_fragments);
+  fill(services_.make_daily_combination, defaults.make_daily_combination);
   fill(services_.end_process, defaults.end_process);
   fill(services_.confirm_close, defaults.confirm_close);
   fill(services_.executable_path, defaults.executable_path);

@@ -17,6 +17,8 @@
 #include "platform/runtime.h"
 #include "scripts/arena/arena_script.h"
 #include "scripts/daily/alliance_script.h"
+#include "scripts/daily/daily_combination_script.h"
+#include "scripts/daily/ninja_fragments_script.h"
 #include "scripts/daily/sa_script.h"
 #include "scripts/daily/yabiao_script.h"
 #include "scripts/trials/attack_defense_training_script.h"
@@ -26,6 +28,7 @@
 #include "scripts/trials/seal_trial_script.h"
 #include "scripts/trials/twin_trial_script.h"
 #include "ui/log_redirector.h"
+#include "ui/main_window/arena_selection.h"
 #include "ui/main_window/shutdown_countdown.h"
 #include "ui/main_window/window_geometry.h"
 #include "ui/style/icon_set.h"
@@ -107,6 +110,12 @@ struct WindowServices {
                                           const std::optional<std::string>& country,
                                           const Runtime& runtime)>
       make_sa;
+  std::function<std::shared_ptr<NinjaFragmentsScript>(
+      const std::string& device, const std::string& adb, bool force_sweep, const Runtime& runtime)>
+      make_ninja_fragments;
+  std::function<std::shared_ptr<DailyCombinationScript>(const DailyCombinationOptions& options,
+                                                        const Runtime& runtime)>
+      make_daily_combination;
   // Ends the process after a confirmed close: by default at once, with code 0.
   std::function<void()> end_process;
   // The close confirmation; by default the dialog, true when confirmed.
@@ -211,6 +220,8 @@ class MainWindow : public QMainWindow {
   // option form (the mode is the launcher's to set).
   ArenaOptions _get_arena_settings() const;
   bool _validate_arena_settings();
+  // The advanced card's operation type and lists as they are now.
+  ArenaSelection _arena_selection() const;
   void on_timer_shutdown_toggled(bool checked);
   void _on_shutdown_tick();
   void _force_exit();
@@ -234,6 +245,11 @@ class MainWindow : public QMainWindow {
   std::shared_ptr<AllianceScript> alliance_script;
   std::shared_ptr<YabiaoScript> yabiao_script;
   std::shared_ptr<SaScript> sa_script;
+  void run_ninja_fragments_task();
+  void run_daily_combination_task(bool include_arena = false, bool include_yabiao = false,
+                                  bool skip_ninja_fragments = false);
+  std::shared_ptr<NinjaFragmentsScript> ninja_fragments_script;
+  std::shared_ptr<DailyCombinationScript> daily_combination_script;
 
   // Device side and the debugging tasks.
   void validate_adb_path();

@@ -15,6 +15,7 @@
 #include "platform/print_sink.h"
 #include "scripts/arena/arena_script.h"
 #include "scripts/common/script_host.h"
+#include "ui/main_window/arena_selection.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/navigation.h"
 #include "ui/main_window/script_worker.h"
@@ -96,16 +97,19 @@ void MainWindow::start_script() {
       {{Navigation::kDaily, "押镖"}, [this] { run_yabiao_task(1); }},
       {{Navigation::kDaily, "押镖×2"}, [this] { run_yabiao_task(2); }},
       {{Navigation::kDaily, "生存探险"}, [this] { run_sa_task(); }},
+      {{Navigation::kDaily, "一键扫荡忍者碎片"}, [this] { run_ninja_fragments_task(); }},
+      {{Navigation::kPipelines, "联军试炼→生存探险→忍者碎片扫荡"},
+       [this] { run_daily_combination_task(false, false, false); }},
+      {{Navigation::kPipelines, "联军试炼→生存探险→竞技场"},
+       [this] { run_daily_combination_task(true, false, true); }},
+      {{Navigation::kPipelines, "联军试炼→生存探险→忍者碎片扫荡→竞技场"},
+       [this] { run_daily_combination_task(true, false, false); }},
+      {{Navigation::kPipelines, "押镖×2→联军试炼→生存探险→忍者碎片扫荡→竞技场"},
+       [this] { run_daily_combination_task(true, true, false); }},
   };
   auto found = actions.find({function, script});
   if (found != actions.end()) {
     found->second();
-    return;
-  }
-  // The pipelines that play the arena check its settings before anything runs.
-  if (function == Navigation::kPipelines && script.contains("竞技场") &&
-      !_validate_arena_settings()) {
-    print("错误：高阶模式配置验证失败，请先配置竞技场高阶模式后重试");
     return;
   }
   if (Navigation::scripts_for(function).contains(script))
@@ -130,16 +134,13 @@ ArenaOptions MainWindow::_get_arena_settings() const {
   return settings;
 }
 
+ArenaSelection MainWindow::_arena_selection() const {
+  return {advanced_operation_type_combo->currentIndex(), item_values(selected_ninja_list),
+          item_values(selected_script_list)};
+}
+
 bool MainWindow::_validate_arena_settings() {
-  if (advanced_operation_type_combo->currentIndex() == 0) {
-    print("错误：高阶模式未选择操作类型，请先选择操作类型后重试");
-    return false;
-  }
-  if (selected_ninja_list->count() == 0 && selected_script_list->count() == 0) {
-    print("错误：高阶模式未选择任何忍者或坐标脚本，请先配置后重试");
-    return false;
-  }
-  return true;
+  return validate_arena_selection(_arena_selection());
 }
 
 void MainWindow::arena_auto_battle(bool advanced_mode) {
@@ -301,6 +302,10 @@ void MainWindow::stop_script() {
     yabiao_script->stop();
   if (sa_script)
     sa_script->stop();
+  if (ninja_fragments_script)
+    ninja_fragments_script->stop();
+  if (daily_combination_script)
+    daily_combination_script->stop();
   _set_run_state("stopped");
   print("脚本已停止");
 }
