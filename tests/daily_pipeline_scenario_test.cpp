@@ -127,40 +127,64 @@ TEST(DailyPipelineScenarioTest, RunsTheRealStagesInTurnUpToTheArenaThroughEither
 }
 
 TEST(DailyPipelineScenarioTest, AStopDuringTheAdventureLetsItBackOutAndRunsNothingLater) {
-  PipelineOnTheGame game(1);
-  std::optional<double> stopped_at;
-  // The stop comes from outside the device's call, as the window's would,
-  // once the adventure's loop has taken its card.
-  game.session.device->set_event_listener([&](const sim::InputEvent& event) {
-    if (event.kind == "tap" && event.scene == "sa_card" && !stopped_at) {
-      stopped_at = event.time;
-      game.session.clock->call_after(0, [&] { game.pipeline->stop(); });
+  struct Case {
+    const char* name;
+    std::string stop_on;  // the stop comes with the adventure's tap in this scene
+    Lines after_stop;     // the inputs the device hears after it
+    std::string back_out_result;
+    std::string last_scene;
+  };
+  const Case cases[] = {
+      {"after its card",
+       "sa_card",
+       {"tap " + kCloseIcon + " on sa_home", "tap " + kCloseIcon + " on daily_group"},
+       "已成功返回主界面",
+       "main_b"},
+      // No close icon in a battle: both of the back-out's taps go to the
+      // corner, the game stays away from the main screen, and still no
+      // later stage follows.
+      {"in its battle",
+       "sa_home",
+       {"tap 1240,35 on sa_fighting", "tap 1240,35 on sa_fighting"},
+       "警告: 未能确认回到主界面",
+       "sa_fighting"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PipelineOnTheGame game(1);
+    std::optional<double> stopped_at;
+    // The stop comes from outside the device's call, as the window's would.
+    game.session.device->set_event_listener([&](const sim::InputEvent& event) {
+      if (event.kind == "tap" && event.scene == c.stop_on && !stopped_at) {
+        stopped_at = event.time;
+        game.session.clock->call_after(0, [&] { game.pipeline->stop(); });
+      }
+    });
+    game.pipeline->start();
+    ASSERT_TRUE(stopped_at);
+    game.expect_in_order(
+        joined({kAllianceStage,
+                kSurvivalStart,
+                {kStopped, "生存探险任务执行完毕", "返回菜单界面...", "返回主界面...",
+                 c.back_out_result, "[阶段2/4] 生存探险执行完成"}}));
+    EXPECT_EQ(game.printed.lines().back(), "[阶段2/4] 生存探险执行完成");
+    EXPECT_EQ(game.count(kStopped), 1u);
+    EXPECT_EQ(game.count("检测到生存探险主页，国家探险结束"), 0u);  // its loop was cut short
+    for (const char* later :
+         {"[确认] 生存探险", "[警告] 生存探险", "\n[导航]", "\n[阶段4/4]", "日常组合技执行完成"})
+      EXPECT_EQ(game.count_prefix(later), 0u) << later;
+    // After the stop the device hears only the adventure's back-out; nothing
+    // of the way to the arena reaches it.
+    Lines after_stop;
+    for (const auto& event : game.session.device->events()) {
+      if (event.time > *stopped_at)
+        after_stop.push_back(event.kind + " " + event.args[0] + "," + event.args[1] + " on " +
+                             event.scene);
     }
-  });
-  game.pipeline->start();
-  ASSERT_TRUE(stopped_at);
-  game.expect_in_order(joined({kAllianceStage, kSurvivalStart, {kStopped}, kSurvivalEnd}));
-  EXPECT_EQ(game.printed.lines().back(), "[阶段2/4] 生存探险执行完成");
-  EXPECT_EQ(game.count(kStopped), 1u);
-  EXPECT_EQ(game.count("检测到生存探险主页，国家探险结束"), 0u);  // its loop was cut short
-  EXPECT_EQ(game.count_prefix("[确认] 生存探险"), 0u);
-  EXPECT_EQ(game.count_prefix("[警告] 生存探险"), 0u);
-  EXPECT_EQ(game.count_prefix("\n[导航]"), 0u);
-  EXPECT_EQ(game.count_prefix("\n[阶段4/4]"), 0u);
-  EXPECT_EQ(game.count("日常组合技执行完成"), 0u);
-  // After the stop the device hears only the adventure's two close taps,
-  // out of its home page and the daily-group menu, and the game is back on
-  // the main screen; nothing of the arena's way reaches it.
-  Lines after_stop;
-  for (const auto& event : game.session.device->events()) {
-    if (event.time > *stopped_at)
-      after_stop.push_back(event.kind + " " + event.args[0] + "," + event.args[1] + " on " +
-                           event.scene);
+    EXPECT_EQ(after_stop, c.after_stop);
+    EXPECT_EQ(game.session.device->current_scene(), c.last_scene);
+    EXPECT_FALSE(game.pipeline->running);
   }
-  EXPECT_EQ(after_stop,
-            (Lines{"tap " + kCloseIcon + " on sa_home", "tap " + kCloseIcon + " on daily_group"}));
-  EXPECT_EQ(game.session.device->current_scene(), "main_b");
-  EXPECT_FALSE(game.pipeline->running);
 }
 
 }  // namespace
