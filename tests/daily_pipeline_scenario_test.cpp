@@ -4,6 +4,9 @@
 // the adventure; and the arena entry's fallback point on the way to the arena.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "scripts/daily/daily_stages.h"
 #include "support/print_capture.h"
 #include "support/sim_fixture.h"
