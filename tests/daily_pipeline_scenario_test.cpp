@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 #include "scripts/daily/daily_stages.h"
@@ -20,16 +21,22 @@ const char* const kStopped = "日常组合技脚本已停止";
 const std::string kCloseIcon = "1206,46";
 const std::string kAdventureEntry = "385,335";  // centre of sa_pre_2.png in the scenario
 
-// A pipeline on the real stages and the daily_pipeline scenario, stopped at
-// the latest after `deadline` virtual seconds so a stage that never ends
+// Virtual seconds after which a run is stopped, so a stage that never ends
 // fails its test instead of hanging it.
+constexpr double kDeadline = 3000;
+
+// A pipeline on the real stages and the daily_pipeline scenario (changed by
+// `tweak`): the arena stage after the adventure, one match long.
 struct PipelineOnTheGame {
   testing::PrintCapture printed;
   sim::SimSession session;
   std::shared_ptr<DailyCombinationScript> pipeline;
 
-  explicit PipelineOnTheGame(int arena_entry, double deadline = 3000) {
+  explicit PipelineOnTheGame(int arena_entry,
+                             const std::function<void(sim::Scenario&)>& tweak = {}) {
     auto scenario = sim::load_scenario_file(testing::test_scenario("daily_pipeline.json"));
+    if (tweak)
+      tweak(scenario);
     scenario.counters["arena_entry"] = arena_entry;
     session = sim::make_sim_session(std::move(scenario));
     DailyCombinationOptions options;
@@ -37,7 +44,7 @@ struct PipelineOnTheGame {
     options.skip_ninja_fragments = true;
     options.arena_settings.max_matches = 1;
     pipeline = make_daily_combination(std::move(options), session.runtime);
-    session.clock->call_at(deadline, [this] { pipeline->stop(); });
+    session.clock->call_at(kDeadline, [this] { pipeline->stop(); });
   }
 
   size_t count(const std::string& line) {
@@ -127,6 +134,25 @@ TEST(DailyPipelineScenarioTest, RunsTheRealStagesInTurnUpToTheArenaThroughEither
     EXPECT_EQ(game.taps_in("ready").size(), 1u);
     EXPECT_FALSE(game.pipeline->running);
   }
+}
+
+// The trial was fought already today: the alliance only backs out, and the
+// pipeline goes on with the adventure and the arena as on any day.
+TEST(DailyPipelineScenarioTest, AnAllianceTrialFoughtTodayDoesNotEndThePipeline) {
+  PipelineOnTheGame game(1, [](sim::Scenario& scenario) {
+    scenario.scenes["accept"].sprites[0].on_tap = "trial_done";
+  });
+  game.pipeline->start();
+  game.expect_in_order(
+      joined({{"\n[阶段1/4] 开始执行联军试炼...", "未识别到战斗按钮1，视为今天已经挑战过联军试炼",
+               "忍界联军日常任务执行完毕", "[阶段1/4] 联军试炼执行完成",
+               "[确认] 联军试炼执行完毕，已回到主界面"},
+              kSurvivalStart,
+              kSurvivalEnd,
+              {"[阶段4/4] 竞技场执行完成", "日常组合技执行完成"}}));
+  EXPECT_EQ(game.count("本次联军试炼：胜利"), 0u);
+  EXPECT_TRUE(game.taps_in("trial_battle").empty());
+  EXPECT_EQ(game.taps_in("trial_done"), Lines{kCloseIcon});
 }
 
 TEST(DailyPipelineScenarioTest, AStopDuringTheAdventureLetsItBackOutAndRunsNothingLater) {
