@@ -28,16 +28,33 @@ cmake --build "$build" --target quillet_unit_tests quillet_ui_tests \
   --parallel "$(nproc 2>/dev/null || echo 2)"
 echo "sanitizers: build took $(($(date +%s) - started)) s"
 
+# Each suite runs as one shard per core at once (the instrumented scenario
+# tests are slow on one core); each shard's output is shown after it ends.
+shards="$(nproc 2>/dev/null || echo 2)"
+logs="$build/shard-logs"
+mkdir -p "$logs"
 status=0
 for suite in quillet_unit_tests quillet_ui_tests; do
   run_started=$(date +%s)
-  echo "sanitizers: running $suite"
+  echo "sanitizers: running $suite in $shards shards"
   options="$asan_common"
   [ "$suite" = quillet_ui_tests ] && options="$asan_common:$full_stacks"
-  if ! ASAN_OPTIONS="$options" "$build/tests/$suite" --gtest_brief=1; then
-    echo "sanitizers: $suite FAILED (a failing test or a sanitizer report above)"
-    status=1
-  fi
+  pids=()
+  for ((shard = 0; shard < shards; shard++)); do
+    ASAN_OPTIONS="$options" GTEST_TOTAL_SHARDS="$shards" GTEST_SHARD_INDEX="$shard" \
+      "$build/tests/$suite" --gtest_brief=1 >"$logs/$suite.$shard.log" 2>&1 &
+    pids+=("$!")
+  done
+  for ((shard = 0; shard < shards; shard++)); do
+    shard_status=0
+    wait "${pids[$shard]}" || shard_status=$?
+    echo "sanitizers: $suite shard $((shard + 1))/$shards:"
+    cat "$logs/$suite.$shard.log"
+    if [ "$shard_status" -ne 0 ]; then
+      echo "sanitizers: $suite shard $((shard + 1)) FAILED (a failing test or a sanitizer report above)"
+      status=1
+    fi
+  done
   echo "sanitizers: $suite took $(($(date +%s) - run_started)) s"
 done
 echo "sanitizers: all took $(($(date +%s) - started)) s"
