@@ -7,7 +7,7 @@ bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/build.sh"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
-ctest --output-on-failure --timeout 600 "$@"
+ctest --output-on-failure --timeout 600 --parallel "$(nproc 2>/dev/null || echo 2)" "$@"
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer, then
 # a short run of every fuzz target.
 bash "$root/scripts/test-sanitizers.sh"
