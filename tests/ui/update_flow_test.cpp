@@ -251,7 +251,7 @@ TEST_F(UpdateFlowTest, ACancelDuringTheFinalCheckNeverHandsOver) {
 }
 
 TEST_F(UpdateFlowTest, TheButtonReportsNoUpdateAndFailuresInThemedBoxes) {
-  server.serve(kManifest, R"({"version": "v4.0-beta.261023", "package_url": "http://x/"})");
+  server.serve(kManifest, R"({"version": "v4.0-beta.261023", "package_url": "http://127.0.0.1/"})");
   MainWindow& w = open();
   w.update_button->click();
   EXPECT_FALSE(w.update_button->isEnabled());

@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         Rule{"NoVersion", R"({"sha256": "x"})", "更新清单缺少版本号", false},
         Rule{"BlankVersion", R"({"version": "  v "})", "更新清单缺少版本号", false},
         Rule{"SameVersionWithBadFields",
-             R"({"version": "v4.0-beta.261023", "package_url": "http://evil/"})", "", false},
+             R"({"version": "v4.0-beta.261023", "package_url": "http://127.0.0.1/"})", "", false},
         Rule{"OlderVersion", R"({"version": "4.0-beta.99"})", "", false},
         Rule{"NumberVersionOlder", R"({"version": 3.9})", "", false},
         Rule{"HttpPackage", single("http://code.quillet.example/x.zip"),

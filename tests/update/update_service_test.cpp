@@ -61,7 +61,7 @@ TEST_F(UpdateServiceTest, AsksWithoutCachesAndReportsTheUpdate) {
 
 TEST_F(UpdateServiceTest, ReportsNoUpdateAndFailuresWithTheManualFlagGiven) {
   HttpsTestServer server;
-  server.serve(path, manifest("4.0-beta.261023", "http://anywhere/"));
+  server.serve(path, manifest("4.0-beta.261023", "http://127.0.0.1/"));
   UpdateService service("v4.0-beta.261023", nullptr, settings_for(server));
   QSignalSpy none(&service, &UpdateService::no_update);
   QSignalSpy failed(&service, &UpdateService::check_failed);
