@@ -9,6 +9,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${QUILLET_FUZZ_BUILD_DIR:-$root/build-fuzz}"
+source "$root/scripts/compiler-cache.sh"
 seconds="${1:-45}"
 only="${2:-}"
 targets=(fuzz_device_list fuzz_getprop fuzz_capture_decode fuzz_config_codec

@@ -7,6 +7,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${QUILLET_SANITIZER_BUILD_DIR:-$root/build-asan}"
+source "$root/scripts/compiler-cache.sh"
 flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 
 # Set before the build too: listing the tests after linking runs them. The

@@ -4,6 +4,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${QUILLET_TSAN_BUILD_DIR:-$root/build-tsan}"
+source "$root/scripts/compiler-cache.sh"
 started=$(date +%s)
 cmake -S "$root/tests/tsan" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --parallel "$(nproc 2>/dev/null || echo 2)"
