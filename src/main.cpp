@@ -1,10 +1,12 @@
 // Quillet: the window.
 #include <QIcon>
+#include <QPointer>
 #include <memory>
 
 #include "platform/taskbar_identity.h"
 #include "ui/guarded_application.h"
 #include "ui/main_window/main_window.h"
+#include "ui/startup_splash.h"
 #include "utils/crash_log.h"
 #include "utils/resource_path.h"
 #include "utils/startup_trace.h"
@@ -21,11 +23,11 @@ int main(int argc, char** argv) {
   _dbg("icon set: " + icon_path);
   auto window = std::make_unique<ui::MainWindow>();
   _dbg("MainWindow constructed");
-  // The start-up splash comes later; until then the window shows at once.
-  window->show();
-  _dbg("show_startup -> none");
+  QPointer<ui::StartupSplash> splash = ui::show_startup(app, *window);
+  _dbg(splash ? "show_startup -> splash" : "show_startup -> none");
   const int code = app.exec();
   _dbg("exec_ returned " + std::to_string(code));
+  delete splash.data();  // still there only when the loop ended before it finished
   window.reset();
   return code;
 }

@@ -2,6 +2,7 @@
 // its minimum size and lies inside the window, with the about panel open or
 // closed. Offscreen for given available areas; under a real X server (see
 // tests/CMakeLists.txt) at the size that server's screen has.
+#include <QAbstractAnimation>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "ui/about_panel.h"
 #include "ui/main_window/status_lamp.h"
 #include "window_fixture.h"
 
@@ -24,6 +26,9 @@ class WindowFitTest : public MainWindowTest {
       SCOPED_TRACE(about_open ? "about panel open" : "about panel closed");
       if (w.about_panel->isVisible() != about_open)
         w.toggle_about();
+      // The panel as it stands once its unfolding has run to the end.
+      if (auto* panel = qobject_cast<AboutPanel*>(w.about_panel); panel && about_open)
+        panel->opening()->setCurrentTime(panel->opening()->totalDuration());
       QApplication::processEvents();
       const std::vector<std::pair<const char*, QWidget*>> controls{
           {"device picker", w.device_combo}, {"refresh", w.refresh_button},

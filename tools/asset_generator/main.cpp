@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "startup_artwork.h"
 #include "template_painter.h"
 #include "template_spec.h"
 
@@ -59,6 +60,12 @@ int main(int argc, char** argv) {
   }
   if (!write_ninja_list(templates.filePath("jjc/NinjiaID.json"))) {
     std::fprintf(stderr, "cannot write NinjiaID.json\n");
+    return 1;
+  }
+  const QString startup = assets + "/startup";
+  QDir().mkpath(startup);
+  if (!paint_startup_artwork().save(startup + "/naruto.png", "PNG")) {
+    std::fprintf(stderr, "cannot write the start-up artwork\n");
     return 1;
   }
   std::printf("wrote %d templates under %s\n", written, templates.path().toLocal8Bit().constData());

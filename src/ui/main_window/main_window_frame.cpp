@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include "config/remote_locations.h"
+#include "ui/about_panel.h"
 #include "ui/main_window/main_window.h"
 
 namespace quillet::ui {
@@ -136,32 +137,15 @@ QWidget* MainWindow::build_title_bar() {
 }
 
 QWidget* MainWindow::build_about_panel() {
-  auto* panel = new QFrame(this);
-  panel->setObjectName("aboutPanel");
-  panel->setAttribute(Qt::WA_StyledBackground, true);
-  auto* row = new QHBoxLayout(panel);
-  row->setContentsMargins(26, 14, 26, 14);
-  auto* card = new QFrame(panel);
-  card->setObjectName("aboutCard");
-  auto* column = new QVBoxLayout(card);
-  auto* kicker = new QLabel("ABOUT", card);
-  kicker->setObjectName("aboutCardKicker");
-  auto* title = new QLabel(QString("Quillet ") + CURRENT_VERSION, card);
-  title->setObjectName("aboutCardTitle");
-  auto* text = new QLabel("自动化工作台：截图识别界面，按脚本点击、滑动与输入。", card);
-  text->setObjectName("aboutCardText");
-  text->setWordWrap(true);
-  for (auto* label : {kicker, title, text})
-    column->addWidget(label);
-  row->addWidget(card);
-  panel->hide();
+  auto* panel = new AboutPanel(this);
+  connect(panel, &AboutPanel::state_changed, this,
+          [this](bool opened) { about_toggle->setText(opened ? "关于Quill  ▴" : "关于Quill  ▾"); });
   return panel;
 }
 
 void MainWindow::toggle_about() {
-  const bool open = !about_panel->isVisible();
-  about_panel->setVisible(open);
-  about_toggle->setText(open ? "关于Quill  ▴" : "关于Quill  ▾");
+  if (auto* panel = qobject_cast<AboutPanel*>(about_panel))
+    panel->toggle();
 }
 
 void MainWindow::open_manual() {

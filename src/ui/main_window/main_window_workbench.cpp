@@ -14,6 +14,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "ui/announcement_page.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/navigation.h"
 #include "ui/style/widget_state.h"
@@ -47,10 +48,7 @@ QWidget* MainWindow::build_page_stage() {
   home_page = overview_page("homePage",
                             new PageHeader("首页 · 总览", "首页", "活动指引、游戏资讯与礼包一览。"),
                             page_stage);
-  announcement_page = overview_page(
-      "announcementPage",
-      new PageHeader("公告 · 版本", "Quill公告", QString("当前版本 ") + CURRENT_VERSION),
-      page_stage);
+  announcement_page = new AnnouncementPage(page_stage);
   page_stage->addWidget(workbench_page);
   page_stage->addWidget(home_page);
   page_stage->addWidget(announcement_page);
