@@ -3,8 +3,10 @@
 // the list scrolled to its bottom and the last avatars found by outline.
 #include <gtest/gtest.h>
 
+#include "cli/cli_app.h"
 #include "scripts/hot_spring/hot_spring_script.h"
 #include "sim_runner.h"
+#include "support/print_capture.h"
 #include "support/trial_fixture.h"
 
 namespace quillet {
@@ -227,6 +229,12 @@ TEST(HotSpringTest, AStepThatFailsEndsTheRunWithItsLine) {
        [](sim::Scenario& s) {
          s.faults.slow.push_back({"input tap 1175 608", 600, -1, false});
        }},
+      // A screen smaller than a template cannot be searched: the run ends saying so.
+      {"自动泡温泉失败: 模板尺寸 300x80 大于图像尺寸 200x100",
+       [](sim::Scenario& s) {
+         s.width = 200;
+         s.height = 100;
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -284,6 +292,30 @@ TEST(HotSpringTest, ScreensWithoutTemplatesAreKnownByTheirColours) {
   run.make(false);
   EXPECT_FALSE(run.run(60));
   EXPECT_EQ(run.lines().back(), "未检测到温泉主界面，停止任务");
+}
+
+}  // namespace
+}  // namespace quillet
+
+namespace quillet {
+namespace {
+
+TEST(HotSpringCliTest, RunsUntilStopAfterAndRefusesBadKeys) {
+  const std::string file = testing::test_scenario("hot_spring.json");
+  {
+    testing::PrintCapture printed;
+    EXPECT_EQ(cli::run_cli({"--sim", file, "run", "hot_spring", "skip_ninja_selection=true",
+                            "stop_after=30"}),
+              0);
+    EXPECT_TRUE(printed.contains("已启用不切换忍者，跳过温泉忍者选择"));
+    EXPECT_TRUE(printed.contains("自动泡温泉流程已完成"));
+    ASSERT_FALSE(printed.lines().empty());
+    EXPECT_EQ(printed.lines().back(), "本轮温泉已开始，61 分钟后继续监控下一轮");
+  }
+  for (const char* bad : {"skip_ninja_selection=maybe", "force=true", "stop_after=x"}) {
+    testing::PrintCapture printed;
+    EXPECT_EQ(cli::run_cli({"--sim", file, "run", "hot_spring", bad}), 2) << bad;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <string>
 
 #include "platform/print_sink.h"
 
@@ -71,18 +72,19 @@ bool HotSpringScript::tap(const cv::Point& reference) {
 void HotSpringScript::start() {
   running = true;
   print("开始执行自动泡温泉");
-  const auto cycle = [this] {
-    try {
-      return bath_cycle();
-    } catch (const std::exception& error) {
-      print(std::string("自动泡温泉失败: ") + error.what());
-      return false;
-    }
-  };
-  if (!cycle()) {
-    running = false;
-    return;
+  try {
+    run_baths();
+  } catch (const std::exception& error) {
+    // A frame the recognizer cannot search (smaller than a template) ends
+    // the run with a line instead of leaving the worker unexplained.
+    print(std::string("自动泡温泉失败: ") + error.what());
   }
+  running = false;
+}
+
+void HotSpringScript::run_baths() {
+  if (!bath_cycle())
+    return;
   while (running) {
     print("本轮温泉已开始，61 分钟后继续监控下一轮");
     if (!_sleep(kMonitorInterval))
@@ -92,10 +94,8 @@ void HotSpringScript::start() {
       print("暂未检测到温泉结果界面，继续等待下一次监控");
       continue;
     }
-    if (!cycle()) {
-      running = false;
+    if (!bath_cycle())
       return;
-    }
   }
 }
 

@@ -42,6 +42,9 @@ class HotSpringScript {
  private:
   using Screen = hot_spring::Screen;
 
+  // The first bath, then a look every 61 minutes; returns on a stop or a
+  // failed cycle.
+  void run_baths();
   bool bath_cycle();
   bool add_items();
   void select_ninjas();

@@ -53,8 +53,10 @@ bool colour_area_passes(const cv::Mat& frame, const ColourArea& area) {
       colour_area_rect(area, frame.size()) & cv::Rect(0, 0, frame.cols, frame.rows);
   if (rect.empty())
     return false;
-  const double pixels = static_cast<double>(rect.area());
-  return colour_area_count(frame, area) > area.share * pixels * 3;
+  // Against the element count (pixels x 3 channels), taken first: at
+  // 1280x720 the title part's limit is then 1727.99..., so 1728 passes.
+  const double elements = static_cast<double>(rect.area()) * 3;
+  return colour_area_count(frame, area) > elements * area.share;
 }
 
 bool label_reads_1000_or_more(const cv::Mat& frame, const cv::Rect& label) {
