@@ -120,6 +120,7 @@ TEST(HotSpringTest, TheThousandTestCountsDigitPartsAndTheirSpanOnTheDrawnLabels)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.second + " " + c.third + " gap " + std::to_string(c.gap));
     auto scenario = trial_scenario("hot_spring.json");
+    ninja_list(scenario).count = 6;  // one row: the list never moves
     auto& labels = ninja_list(scenario).labels;
     labels[0].text = c.second;
     labels[1].text = c.third;
@@ -214,14 +215,15 @@ TEST(HotSpringTest, AStepThatFailsEndsTheRunWithItsLine) {
   struct Case {
     std::string line;
     std::function<void(sim::Scenario&)> change;
+    bool skip_selection = true;  // the steps after the selection need none
   };
   const std::vector<Case> cases = {
       {"未检测到温泉主界面，停止任务",
        [](sim::Scenario& s) { s.scenes.at("result").taps[0].target = "elsewhere"; }},
       {"未进入忍者选择界面，停止任务",
-       [](sim::Scenario& s) { s.scenes.at("main").taps[0].target = "elsewhere"; }},
+       [](sim::Scenario& s) { s.scenes.at("main").taps[0].target = "elsewhere"; }, false},
       {"选择忍者后未回到温泉主界面，停止任务",
-       [](sim::Scenario& s) { s.scenes.at("select").sprites[1].on_tap = "elsewhere"; }},
+       [](sim::Scenario& s) { s.scenes.at("select").sprites[1].on_tap = "elsewhere"; }, false},
       {"温泉道具添加后未确认到主界面，停止任务",
        [](sim::Scenario& s) { s.scenes.at("main").taps[2].target = "elsewhere"; }},
       // A tap the device never takes starts no bath.
@@ -242,7 +244,7 @@ TEST(HotSpringTest, AStepThatFailsEndsTheRunWithItsLine) {
     add_elsewhere(scenario);
     c.change(scenario);
     HotSpringRun run(std::move(scenario));
-    run.make(false);
+    run.make(c.skip_selection);
     EXPECT_FALSE(run.run(200));
     EXPECT_EQ(run.lines().back(), c.line);
     EXPECT_EQ(run.count(kDone), 0u);
