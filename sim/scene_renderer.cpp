@@ -120,7 +120,7 @@ std::string cache_key(const Scene& scene, const std::map<std::string, int>& coun
   for (const auto& fill : scene.fills)
     add(fill.when);
   for (const auto& list : scene.lists)
-    add(Condition{list.counter, std::nullopt, std::nullopt});
+    key += "|" + list.counter + "@" + std::to_string(list_offset(list, counters));
   return key;
 }
 

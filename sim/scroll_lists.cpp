@@ -66,6 +66,11 @@ int ScrollList::offset(int counter_value) const {
   return std::clamp(counter_value * step, 0, furthest);
 }
 
+int list_offset(const ScrollList& list, const std::map<std::string, int>& counters) {
+  auto found = counters.find(list.counter);
+  return list.offset(found == counters.end() ? 0 : found->second);
+}
+
 ScrollList read_scroll_list(const json& value) {
   ScrollList list;
   const json& rect = value.at("rect");
@@ -100,8 +105,7 @@ void draw_scroll_list(cv::Mat& screen, const ScrollList& list,
   const cv::Rect area = list.rect & cv::Rect(0, 0, screen.cols, screen.rows);
   if (area.empty())
     return;
-  auto found = counters.find(list.counter);
-  const int shift = list.offset(found == counters.end() ? 0 : found->second);
+  const int shift = list_offset(list, counters);
   // Drawn on a canvas of the list's size, so whatever scrolls out is cut at
   // its edges.
   cv::Mat canvas(list.rect.size(), screen.type(), list.ground);

@@ -44,6 +44,9 @@ struct ScrollList {
   int offset(int counter_value) const;
 };
 
+// How far the list is scrolled for these counters (what its picture rests on).
+int list_offset(const ScrollList& list, const std::map<std::string, int>& counters);
+
 // Reads one entry of a scene's "lists".
 ScrollList read_scroll_list(const nlohmann::json& value);
 

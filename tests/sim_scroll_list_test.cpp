@@ -41,6 +41,7 @@ TEST(SimScrollListTest, ACounterScrollsTheListUntilItsLastRowShows) {
   const cv::Mat past = renderer.frame(scenario.scenes.at("list"), {{"scroll", 5}}).clone();
   EXPECT_GT(cv::norm(top, end, cv::NORM_L1), 0);
   EXPECT_EQ(cv::norm(end, past, cv::NORM_L1), 0);
+  EXPECT_EQ(renderer.renders(), 2);  // scrolled no further: the same picture
   // Outside its rectangle the list draws nothing.
   EXPECT_EQ(cv::norm(top(cv::Rect(0, 0, 100, 500)), end(cv::Rect(0, 0, 100, 500)), cv::NORM_L1), 0);
 }
