@@ -180,6 +180,8 @@ Scene read_scene(const std::string& name, const json& value) {
   for (const auto& [counter, amount] : member(value, "on_enter", true).items()) {
     scene.on_enter[counter] = whole<int>(amount);
   }
+  for (const json& l : member(value, "lists"))
+    scene.lists.push_back(read_scroll_list(l));
   return scene;
 }
 

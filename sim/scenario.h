@@ -9,6 +9,7 @@
 #include <opencv2/core.hpp>
 
 #include "popups.h"
+#include "scroll_lists.h"
 
 namespace quillet::sim {
 
@@ -133,6 +134,7 @@ struct Scene {
   std::optional<Timer> timer;
   std::map<std::string, int> on_enter;  // counter increments when entered
   std::optional<CaptureExit> after_captures;
+  std::vector<ScrollList> lists;  // avatar lists on flat ground, scrolled by a counter
 };
 
 // Outcomes handed out in turn; the last repeats unless `cycle` starts over.

@@ -119,6 +119,8 @@ std::string cache_key(const Scene& scene, const std::map<std::string, int>& coun
     add(sprite.when);
   for (const auto& fill : scene.fills)
     add(fill.when);
+  for (const auto& list : scene.lists)
+    key += "|" + list.counter + "@" + std::to_string(list_offset(list, counters));
   return key;
 }
 
@@ -140,6 +142,8 @@ cv::Mat SceneRenderer::render(const Scene& scene, const std::map<std::string, in
       cv::rectangle(screen, box, fill.colour, cv::FILLED);
     }
   }
+  for (const auto& list : scene.lists)
+    draw_scroll_list(screen, list, counters);
   for (size_t index = 0; index < scene.sprites.size(); ++index) {
     const Sprite& sprite = scene.sprites[index];
     if (!shown(sprite.when, counters))

@@ -47,6 +47,7 @@ void SimDevice::enter_locked(const Target& target, double at) {
   scene_captures_ = 0;
   for (const auto& [counter, amount] : scene_locked().on_enter)
     scenario_.counters[counter] += amount;
+  reset_scroll_lists(scene_locked().lists, scenario_.counters);
 }
 
 // Timers that ran out since the last look fire at the time they ran out, so a

@@ -3,6 +3,7 @@
 #include "cli/script_options.h"
 #include "scripts/daily/daily_stages.h"
 #include "scripts/daily/ninja_fragments_script.h"
+#include "scripts/hot_spring/hot_spring_script.h"
 
 namespace quillet::cli {
 
@@ -74,12 +75,25 @@ std::shared_ptr<RunnableScript> daily_combination(const CliContext& c,
   return runnable(make_daily_combination(std::move(options), c.runtime));
 }
 
+std::shared_ptr<RunnableScript> hot_spring(const CliContext& c,
+                                           std::map<std::string, std::string> settings,
+                                           std::string& error) {
+  const bool skip = take_flag(settings, "skip_ninja_selection", error);
+  if (error.empty() && !settings.empty())
+    error = "未知参数: " + settings.begin()->first;
+  if (!error.empty())
+    return nullptr;
+  return runnable(
+      std::make_shared<HotSpringScript>(c.device_id.value_or(""), c.adb_path, skip, c.runtime));
+}
+
 }  // namespace
 
 const std::map<std::string, DailyKind>& daily_run_kinds() {
   static const std::map<std::string, DailyKind> table = {
       {"ninja_fragments", ninja_fragments},
       {"daily_combination", daily_combination},
+      {"hot_spring", hot_spring},
   };
   return table;
 }

@@ -47,6 +47,10 @@ int main(int argc, char** argv) {
     auto arts = table();
     all.insert(all.end(), arts.begin(), arts.end());
   }
+  for (auto table : {hot_spring_templates}) {
+    auto arts = table();
+    all.insert(all.end(), arts.begin(), arts.end());
+  }
   int written = 0;
   for (const auto& art : all) {
     const QString dir = templates.filePath(QString::fromStdString(art.dir));
