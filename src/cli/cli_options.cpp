@@ -77,6 +77,7 @@ std::string cli_usage() {
          "                                  ninja_fragments (force=true), daily_combination\n"
          "                                  (include_arena= include_yabiao= "
          "skip_ninja_fragments=)\n"
+         "                                  ninja_talisman (tow_password=...)\n"
          "                                  stop_after=SECONDS 到时停止脚本\n";
 }
 

@@ -3,6 +3,7 @@
 #include "cli/script_options.h"
 #include "scripts/daily/daily_stages.h"
 #include "scripts/daily/ninja_fragments_script.h"
+#include "scripts/talisman/ninja_talisman_script.h"
 
 namespace quillet::cli {
 
@@ -74,12 +75,25 @@ std::shared_ptr<RunnableScript> daily_combination(const CliContext& c,
   return runnable(make_daily_combination(std::move(options), c.runtime));
 }
 
+std::shared_ptr<RunnableScript> ninja_talisman(const CliContext& c,
+                                               std::map<std::string, std::string> settings,
+                                               std::string& error) {
+  const auto password = take_text(settings, "tow_password");
+  if (!settings.empty()) {
+    error = "未知参数: " + settings.begin()->first;
+    return nullptr;
+  }
+  return runnable(std::make_shared<NinjaTalismanScript>(c.device_id.value_or(""), c.adb_path,
+                                                        std::nullopt, password, c.runtime));
+}
+
 }  // namespace
 
 const std::map<std::string, DailyKind>& daily_run_kinds() {
   static const std::map<std::string, DailyKind> table = {
       {"ninja_fragments", ninja_fragments},
       {"daily_combination", daily_combination},
+      {"ninja_talisman", ninja_talisman},
   };
   return table;
 }

@@ -89,6 +89,11 @@ WindowServices WindowServices::system() {
                                        const Runtime& runtime) {
     return quillet::make_daily_combination(options, runtime);
   };
+  services.make_ninja_talisman = [](const std::string& device, const std::string& adb,
+                                    const std::optional<std::string>& password,
+                                    const Runtime& runtime) {
+    return std::make_shared<NinjaTalismanScript>(device, adb, std::nullopt, password, runtime);
+  };
   // Workers still inside a capture or a sleep must not hold the exit up.
   services.end_process = [] { std::_Exit(0); };
   services.confirm_close = [](QWidget* parent) {
@@ -122,6 +127,7 @@ MainWindow::MainWindow(WindowServices services, QWidget* parent)
   fill(services_.make_sa, defaults.make_sa);
   fill(services_.make_ninja_fragments, defaults.make_ninja_fragments);
   fill(services_.make_daily_combination, defaults.make_daily_combination);
+  fill(services_.make_ninja_talisman, defaults.make_ninja_talisman);
   fill(services_.end_process, defaults.end_process);
   fill(services_.confirm_close, defaults.confirm_close);
   fill(services_.executable_path, defaults.executable_path);
