@@ -37,6 +37,18 @@ std::unique_ptr<TalismanRun> run_talisman(sim::Scenario scenario,
   return run;
 }
 
+// One clearing of the full bag on its own, from the bag-full notice.
+std::unique_ptr<TalismanRun> clear_bag(const std::string& after_upgrade, bool cleared,
+                                       std::optional<std::string> password = {}) {
+  auto scenario = talisman_scenario(after_upgrade);
+  scenario.start = "full";
+  auto run = std::make_unique<TalismanRun>(std::move(scenario));
+  run->make(std::nullopt, std::move(password));
+  run->script->running = true;
+  EXPECT_EQ(run->script->bag_full(), cleared);
+  return run;
+}
+
 Lines starting_with(TalismanRun& run, const std::string& prefix) {
   Lines found;
   for (const auto& line : run.lines()) {
@@ -83,10 +95,10 @@ TEST(NinjaTalismanTest, FullBagFeedsEightOfTenMaterialsAndLeavesOutTargetDimAndS
     EXPECT_NE(line.find(" 亮度 "), std::string::npos) << line;
 }
 
-TEST(NinjaTalismanTest, MaterialsComeFromASecondScreenAndNoneEndTheRun) {
+TEST(NinjaTalismanTest, MaterialsComeFromASecondScreenAndNoneFailTheClearing) {
   {
     SCOPED_TRACE("three on the first screen, one on the second");
-    auto run = run_talisman(talisman_scenario("materials_few"));
+    auto run = clear_bag("materials_few", true);
     // The card within 18 of the brightest is taken, the one 25 darker not.
     EXPECT_EQ(run->taps_in("materials_few"), (Lines{"970,350", "1070,480", "970,220"}));
     EXPECT_EQ(run->count(kSwipeOn), 1u);
@@ -98,10 +110,10 @@ TEST(NinjaTalismanTest, MaterialsComeFromASecondScreenAndNoneEndTheRun) {
   }
   {
     SCOPED_TRACE("none on three screens");
-    auto run = run_talisman(talisman_scenario("materials_none"));
+    auto run = clear_bag("materials_none", false);
     EXPECT_EQ(run->count(kSwipeOn), 2u);
     EXPECT_TRUE(run->taps_in("materials_none").empty());
-    EXPECT_TRUE(in_order(run->lines(), {"[忍符] 没有可手动选择的紫色 1 级材料", kStopped}));
+    EXPECT_EQ(run->lines().back(), "[忍符] 没有可手动选择的紫色 1 级材料");
     EXPECT_EQ(run->count("[忍符] 点击 confirm_upgrade.png: (640, 648)"), 0u);
     size_t swipes = 0;
     for (const auto& event : run->session.device->events()) {
@@ -114,13 +126,16 @@ TEST(NinjaTalismanTest, MaterialsComeFromASecondScreenAndNoneEndTheRun) {
   }
 }
 
-// The dialog after the upgrade button: the day's check box, the field, the
-// password typed (never printed), the confirm buttons. Without a password,
-// or when the typing times out, the dialog stays and the run ends.
+// The dialog: the day's check box, the field, the password typed (never
+// printed), the confirm buttons. After the upgrade button it is answered
+// and the clearing goes on (to a list without materials here); shown at the
+// start without a password, or with a typing that times out, it stays and
+// the run ends before any wish.
 TEST(NinjaTalismanTest, SecondaryPasswordIsAnsweredOrEndsTheRunWithoutShowingIt) {
-  const Lines opened = {"[忍符] 检测到二级密码确认框，勾选当日不再提示"};
+  const char* const kStays = "[忍符] 二级密码仍未解除，请检查是否已设置正确密码";
   struct Case {
     std::string label;
+    std::string start;
     std::optional<std::string> password;
     bool slow_typing;
     Lines lines;
@@ -128,35 +143,44 @@ TEST(NinjaTalismanTest, SecondaryPasswordIsAnsweredOrEndsTheRunWithoutShowingIt)
   };
   const std::vector<Case> cases = {
       {"typed",
+       "full",
        kPassword,
        false,
        {"[忍符] 输入二级密码（6 位）", "[忍符] 点击 tow_password_enter.png: (575, 456)",
         "[忍符] 点击 tow_password_ensure.png: (825, 466)", "[忍符] 二级密码已处理",
-        "[忍符] 没有可手动选择的紫色 1 级材料", kStopped},
+        "[忍符] 没有可手动选择的紫色 1 级材料"},
        {"395,391", "440,325"}},
       {"none set",
+       "password",
        std::nullopt,
        false,
-       {"[忍符] 点击 tow_password_ensure.png: (825, 466)",
-        "[忍符] 二级密码仍未解除，请检查是否已设置正确密码", kStopped},
+       {"[忍符] 点击 tow_password_ensure.png: (825, 466)", kStays},
        {"395,391", "825,466"}},
       {"typing timed out",
+       "password",
        kPassword,
        true,
        {"[忍符] 输入二级密码（6 位）",
-        "[忍符] 输入二级密码失败: 命令超时，8 秒后已终止: adb shell input text ******",
-        "[忍符] 二级密码仍未解除，请检查是否已设置正确密码", kStopped},
+        "[忍符] 输入二级密码失败: 命令超时，8 秒后已终止: adb shell input text ******", kStays},
        {"395,391", "440,325", "575,456", "825,466"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    auto scenario = talisman_scenario("password");
-    if (c.slow_typing)
-      scenario.faults.slow.push_back({"input text", 30, 1, false});
-    auto run = run_talisman(std::move(scenario), c.password);
-    Lines expected = opened;
+    std::unique_ptr<TalismanRun> run;
+    if (c.start == "full") {
+      // The clearing, where the dialog follows the upgrade button.
+      run = clear_bag("password", false, c.password);
+    } else {
+      auto scenario = talisman_scenario("password");
+      scenario.start = c.start;
+      if (c.slow_typing)
+        scenario.faults.slow.push_back({"input text", 30, 1, false});
+      run = run_talisman(std::move(scenario), c.password);
+    }
+    Lines expected = {"[忍符] 检测到二级密码确认框，勾选当日不再提示"};
     expected.insert(expected.end(), c.lines.begin(), c.lines.end());
     EXPECT_TRUE(in_order(run->lines(), expected));
+    EXPECT_EQ(run->lines().back(), c.lines.back());
     EXPECT_EQ(run->taps_in("password"), c.taps);
     EXPECT_EQ(run->session.device->current_scene() == "password", c.label != "typed");
     for (const auto& line : run->lines())
@@ -165,14 +189,27 @@ TEST(NinjaTalismanTest, SecondaryPasswordIsAnsweredOrEndsTheRunWithoutShowingIt)
 }
 
 // A wish button that is gone by the time it is tapped: five failures in a
-// row, then the run ends.
-TEST(NinjaTalismanTest, FiveFailedWishesEndTheRun) {
-  auto scenario = talisman_scenario();
-  scenario.start = "flicker";
-  auto run = run_talisman(std::move(scenario));
-  EXPECT_EQ(run->count("[忍符] 未识别到「一键许愿」按钮"), 5u);
-  EXPECT_EQ(run->lines().back(), kStopped);
-  EXPECT_TRUE(run->taps().empty());
+// row end the run. A page that never shows (no main screen, or no capture at
+// all) ends it before any wish, after six passes.
+TEST(NinjaTalismanTest, FiveFailedWishesOrAnUnreachablePageEndTheRun) {
+  struct Case {
+    std::string start;
+    int failing_captures;
+    std::string last_line;
+    size_t failures;
+  };
+  for (const auto& c :
+       {Case{"flicker", 0, kStopped, 5}, Case{"materials_none", 0, "[忍符] 无法进入忍符页面", 0},
+        Case{"draw", -1, "[忍符] 无法进入忍符页面", 0}}) {
+    SCOPED_TRACE(c.start + " " + std::to_string(c.failing_captures));
+    auto scenario = talisman_scenario();
+    scenario.start = c.start;
+    scenario.faults.failing_captures = c.failing_captures;
+    auto run = run_talisman(std::move(scenario));
+    EXPECT_EQ(run->count("[忍符] 未识别到「一键许愿」按钮"), c.failures);
+    EXPECT_EQ(run->lines().back(), c.last_line);
+    EXPECT_TRUE(run->taps().empty());
+  }
 }
 
 }  // namespace
