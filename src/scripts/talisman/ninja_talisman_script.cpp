@@ -130,33 +130,40 @@ void NinjaTalismanScript::continue_result() {
   pause(1.2);
 }
 
+std::optional<bool> NinjaTalismanScript::step_past(State state) {
+  switch (state) {
+    case State::kPassword:
+      return handle_password();
+    case State::kResult:
+      continue_result();
+      return true;
+    case State::kFull:
+      close_top_right();
+      pause(1.0);
+      return true;
+    default:
+      return std::nullopt;
+  }
+}
+
 bool NinjaTalismanScript::open_draw_page() {
   for (int pass = 0; pass < 5; ++pass) {
     if (!running)
       return false;
-    switch (current_state()) {
-      case State::kDraw:
-        return true;
-      case State::kPassword:
-        if (!handle_password())
-          return false;
-        break;
-      case State::kResult:
-        continue_result();
-        break;
-      case State::kFull:
-        close_top_right();
-        pause(1.0);
-        break;
-      case State::kInventory:
-        if (!tap_template(talisman_, "get_talisman.png", 0.75)) {
-          print("[忍符] 未识别到「获取忍符」，使用固定坐标");
-          click(268, 690);
-        }
-        pause(2.0);
-        break;
-      default:
-        pause(1.0);
+    const State state = current_state();
+    if (state == State::kDraw)
+      return true;
+    if (auto passed = step_past(state)) {
+      if (!*passed)
+        return false;
+    } else if (state == State::kInventory) {
+      if (!tap_template(talisman_, "get_talisman.png", 0.75)) {
+        print("[忍符] 未识别到「获取忍符」，使用固定坐标");
+        click(268, 690);
+      }
+      pause(2.0);
+    } else {
+      pause(1.0);
     }
   }
   return running && current_state() == State::kDraw;
@@ -166,26 +173,17 @@ bool NinjaTalismanScript::reach_bag() {
   for (int pass = 0; pass < 6; ++pass) {
     if (!running)
       return false;
-    switch (current_state()) {
-      case State::kInventory:
-        return true;
-      case State::kPassword:
-        if (!handle_password())
-          return false;
-        break;
-      case State::kResult:
-        continue_result();
-        break;
-      case State::kFull:
-        close_top_right();
-        pause(1.0);
-        break;
-      case State::kDraw:
-        close_top_right();
-        pause(1.2);
-        break;
-      default:
-        pause(1.0);
+    const State state = current_state();
+    if (state == State::kInventory)
+      return true;
+    if (auto passed = step_past(state)) {
+      if (!*passed)
+        return false;
+    } else if (state == State::kDraw) {
+      close_top_right();
+      pause(1.2);
+    } else {
+      pause(1.0);
     }
   }
   return running && current_state() == State::kInventory;
@@ -195,32 +193,24 @@ bool NinjaTalismanScript::prepare() {
   for (int pass = 0; pass < 6; ++pass) {
     if (!running)
       return false;
-    switch (current_state()) {
-      case State::kDraw:
-        return true;
-      case State::kInventory:
-        return open_draw_page();
-      case State::kResult:
-        continue_result();
-        break;
-      case State::kPassword:
-        if (!handle_password())
-          return false;
-        break;
-      case State::kFull:
-        close_top_right();
-        pause(1.0);
-        break;
-      default:
-        if (navigator.ensure_main_screen()) {
-          print("[忍符] 已确认主界面，导航到「忍符」");
-          if (navigator.navigate_to_menu("忍符")) {
-            pause(2.0);
-            break;
-          }
-        }
-        pause(1.0);
+    const State state = current_state();
+    if (state == State::kDraw)
+      return true;
+    if (state == State::kInventory)
+      return open_draw_page();
+    if (auto passed = step_past(state)) {
+      if (!*passed)
+        return false;
+      continue;
     }
+    if (navigator.ensure_main_screen()) {
+      print("[忍符] 已确认主界面，导航到「忍符」");
+      if (navigator.navigate_to_menu("忍符")) {
+        pause(2.0);
+        continue;
+      }
+    }
+    pause(1.0);
   }
   print("[忍符] 无法进入忍符页面");
   return false;

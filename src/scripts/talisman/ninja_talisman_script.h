@@ -76,6 +76,10 @@ class NinjaTalismanScript {
   void continue_result();
   void click(int x, int y) { mouse->click(x, y); }
   void pause(double seconds) { runtime_.clock->sleep(seconds); }
+  // The passes the ways to a page share: the dialog answered, a result
+  // clicked through, the bag-full notice closed. Nothing for other states,
+  // else whether the way may go on.
+  std::optional<bool> step_past(State state);
   // The loop's outcome of a state that needs handling (password or full bag):
   // nothing when the state needs none, else whether the run may go on.
   std::optional<bool> handle_interruption(State state);
