@@ -39,9 +39,10 @@ std::unique_ptr<TalismanRun> run_talisman(sim::Scenario scenario,
 
 // One clearing of the full bag on its own, from the bag-full notice.
 std::unique_ptr<TalismanRun> clear_bag(const std::string& after_upgrade, bool cleared,
-                                       std::optional<std::string> password = {}) {
+                                       std::optional<std::string> password = {},
+                                       const std::string& notice = "full") {
   auto scenario = talisman_scenario(after_upgrade);
-  scenario.start = "full";
+  scenario.start = notice;
   auto run = std::make_unique<TalismanRun>(std::move(scenario));
   run->make(std::nullopt, std::move(password));
   run->script->running = true;
@@ -124,6 +125,12 @@ TEST(NinjaTalismanTest, MaterialsComeFromASecondScreenAndNoneFailTheClearing) {
     }
     EXPECT_EQ(swipes, 2u);
   }
+  {
+    SCOPED_TRACE("a bag without its quality filter");
+    auto run = clear_bag("materials_full", false, std::nullopt, "full_bare");
+    EXPECT_EQ(run->lines().back(), "[忍符] 未识别到品质筛选按钮");
+    EXPECT_EQ(run->session.device->current_scene(), "bag_bare");
+  }
 }
 
 // The dialog: the day's check box, the field, the password typed (never
@@ -163,6 +170,12 @@ TEST(NinjaTalismanTest, SecondaryPasswordIsAnsweredOrEndsTheRunWithoutShowingIt)
        {"[忍符] 输入二级密码（6 位）",
         "[忍符] 输入二级密码失败: 命令超时，8 秒后已终止: adb shell input text ******", kStays},
        {"395,391", "440,325", "575,456", "825,466"}},
+      {"no confirm button",
+       "password_bare",
+       std::nullopt,
+       false,
+       {"[忍符] 密码确认按钮未识别，使用相对坐标", kStays},
+       {"395,391", "825,470"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -181,8 +194,9 @@ TEST(NinjaTalismanTest, SecondaryPasswordIsAnsweredOrEndsTheRunWithoutShowingIt)
     expected.insert(expected.end(), c.lines.begin(), c.lines.end());
     EXPECT_TRUE(in_order(run->lines(), expected));
     EXPECT_EQ(run->lines().back(), c.lines.back());
-    EXPECT_EQ(run->taps_in("password"), c.taps);
-    EXPECT_EQ(run->session.device->current_scene() == "password", c.label != "typed");
+    const std::string dialog = c.start == "password_bare" ? c.start : "password";
+    EXPECT_EQ(run->taps_in(dialog), c.taps);
+    EXPECT_EQ(run->session.device->current_scene() == dialog, c.label != "typed");
     for (const auto& line : run->lines())
       EXPECT_EQ(line.find(kPassword), std::string::npos) << line;
   }
