@@ -38,7 +38,7 @@ void BM_ResultCheck(benchmark::State& state) {
   for (auto _ : state)
     benchmark::DoNotOptimize(screens.shows(frame, Screen::kResult));
 }
-BENCHMARK(BM_ResultCheck)->Name("check/result_screen")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResultCheck)->Name("hot_spring/check/result_screen")->Unit(benchmark::kMillisecond);
 
 void BM_MainCheck(benchmark::State& state) {
   const HotSpringScreens screens(quillet::TemplateMatcher::opencv());
@@ -46,7 +46,7 @@ void BM_MainCheck(benchmark::State& state) {
   for (auto _ : state)
     benchmark::DoNotOptimize(screens.shows(frame, Screen::kMain));
 }
-BENCHMARK(BM_MainCheck)->Name("check/main_screen")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MainCheck)->Name("hot_spring/check/main_screen")->Unit(benchmark::kMillisecond);
 
 void BM_SelectionRead(benchmark::State& state) {
   const cv::Mat frame = frame_of("select");
@@ -57,7 +57,7 @@ void BM_SelectionRead(benchmark::State& state) {
     benchmark::DoNotOptimize(last_avatar_points(avatar_boxes(frame, kNinjaList), 2, 720));
   }
 }
-BENCHMARK(BM_SelectionRead)->Name("check/selection_read")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectionRead)->Name("hot_spring/check/selection_read")->Unit(benchmark::kMillisecond);
 
 void BM_MatchTemplate(benchmark::State& state) {
   const cv::Mat frame = frame_of("bathing");
@@ -74,7 +74,7 @@ void BM_MatchTemplate(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MatchTemplate)
-    ->Name("opencv/grey_matchTemplate_minMaxLoc")
+    ->Name("hot_spring/opencv/grey_matchTemplate_minMaxLoc")
     ->Unit(benchmark::kMillisecond);
 
 void BM_HsvShare(benchmark::State& state) {
@@ -87,7 +87,7 @@ void BM_HsvShare(benchmark::State& state) {
     benchmark::DoNotOptimize(cv::countNonZero(inside));
   }
 }
-BENCHMARK(BM_HsvShare)->Name("opencv/hsv_inRange_countNonZero")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HsvShare)->Name("hot_spring/opencv/hsv_inRange_countNonZero")->Unit(benchmark::kMicrosecond);
 
 void BM_Components(benchmark::State& state) {
   const cv::Mat label = frame_of("select")(kNumberLabels[0]).clone();
@@ -99,7 +99,7 @@ void BM_Components(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Components)
-    ->Name("opencv/threshold_connectedComponentsWithStats")
+    ->Name("hot_spring/opencv/threshold_connectedComponentsWithStats")
     ->Unit(benchmark::kMicrosecond);
 
 void BM_Fingerprint(benchmark::State& state) {
@@ -111,7 +111,7 @@ void BM_Fingerprint(benchmark::State& state) {
     benchmark::DoNotOptimize(small.data);
   }
 }
-BENCHMARK(BM_Fingerprint)->Name("opencv/grey_resize_area")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Fingerprint)->Name("hot_spring/opencv/grey_resize_area")->Unit(benchmark::kMicrosecond);
 
 void BM_Contours(benchmark::State& state) {
   const cv::Mat list = frame_of("select")(kNinjaList).clone();
@@ -125,6 +125,6 @@ void BM_Contours(benchmark::State& state) {
     benchmark::DoNotOptimize(contours.size());
   }
 }
-BENCHMARK(BM_Contours)->Name("opencv/Canny_dilate_findContours")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Contours)->Name("hot_spring/opencv/Canny_dilate_findContours")->Unit(benchmark::kMicrosecond);
 
 }  // namespace

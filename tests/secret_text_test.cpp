@@ -59,6 +59,39 @@ TEST(SecretTextTest, TypesOneQuotedArgumentAndMasksEveryFailureLine) {
   }
 }
 
+// Typed with its own bound and the device's exit status not counted: only a
+// call that was cut or never started fails, and its line stays masked.
+TEST(SecretTextTest, OwnBoundAndIgnoredExitStatus) {
+  ProcessResult timed_out;
+  timed_out.started = true;
+  timed_out.timed_out = true;
+  struct Case {
+    ProcessResult result;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {FakeRunner::exited(1, "", "Error: " + kSecret), {}},
+      {timed_out, {"失败: 命令超时，8 秒后已终止: adb shell input text ******"}},
+      {FakeRunner::not_started(), {"失败: 无法启动 adb: No such file or directory"}},
+  };
+  for (const auto& c : cases) {
+    auto runner = std::make_shared<FakeRunner>();
+    runner->fallback = c.result;
+    Runtime runtime = Runtime::system();
+    runtime.runner = runner;
+    testing::PrintCapture printed;
+    SecretTyping how;
+    how.timeout = 8;
+    how.exit_status_matters = false;
+    EXPECT_EQ(type_secret_text(runtime, "adb", std::nullopt, kSecret, "失败: ", how),
+              c.lines.empty());
+    EXPECT_EQ(printed.lines(), c.lines);
+    EXPECT_EQ(runner->timeouts, std::vector<double>{8.0});
+  }
+  EXPECT_EQ(secret_length("12ab"), 4u);
+  EXPECT_EQ(secret_length("密码1"), 3u);
+}
+
 TEST(SecretTextTest, RedactsPlainAndQuotedForms) {
   EXPECT_EQ(redact_secret("x '1;rm a' y 1;rm a", "1;rm a"), "x ****** y ******");
   EXPECT_EQ(redact_secret("nothing here", ""), "nothing here");

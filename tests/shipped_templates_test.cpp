@@ -55,6 +55,7 @@ const std::map<std::string, std::vector<std::string>> kSearchedWith = {
     {"good_level", {"yabiao", "question", "common"}},
     {"question", {"yabiao", "good_level", "common"}},
     {"ninja_fragments", {"common", "menu"}},
+    {"ninja_talisman", {"common", "menu"}},
 };
 
 struct Loaded {

@@ -78,6 +78,7 @@ std::string cli_usage() {
          "                                  (include_arena= include_yabiao= "
          "skip_ninja_fragments=)\n"
          "                                  hot_spring (skip_ninja_selection=true|false)\n"
+         "                                  ninja_talisman (tow_password=...)\n"
          "                                  stop_after=SECONDS 到时停止脚本\n";
 }
 

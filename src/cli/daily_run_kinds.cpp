@@ -4,6 +4,7 @@
 #include "scripts/daily/daily_stages.h"
 #include "scripts/daily/ninja_fragments_script.h"
 #include "scripts/hot_spring/hot_spring_script.h"
+#include "scripts/talisman/ninja_talisman_script.h"
 
 namespace quillet::cli {
 
@@ -87,6 +88,18 @@ std::shared_ptr<RunnableScript> hot_spring(const CliContext& c,
       std::make_shared<HotSpringScript>(c.device_id.value_or(""), c.adb_path, skip, c.runtime));
 }
 
+std::shared_ptr<RunnableScript> ninja_talisman(const CliContext& c,
+                                               std::map<std::string, std::string> settings,
+                                               std::string& error) {
+  const auto password = take_text(settings, "tow_password");
+  if (!settings.empty()) {
+    error = "未知参数: " + settings.begin()->first;
+    return nullptr;
+  }
+  return runnable(std::make_shared<NinjaTalismanScript>(c.device_id.value_or(""), c.adb_path,
+                                                        std::nullopt, password, c.runtime));
+}
+
 }  // namespace
 
 const std::map<std::string, DailyKind>& daily_run_kinds() {
@@ -94,6 +107,7 @@ const std::map<std::string, DailyKind>& daily_run_kinds() {
       {"ninja_fragments", ninja_fragments},
       {"daily_combination", daily_combination},
       {"hot_spring", hot_spring},
+      {"ninja_talisman", ninja_talisman},
   };
   return table;
 }

@@ -45,6 +45,7 @@ std::vector<TemplateSpec> good_level_templates();
 std::vector<TemplateSpec> question_templates();
 std::vector<TemplateSpec> ninja_fragments_templates();
 std::vector<TemplateSpec> hot_spring_templates();
+std::vector<TemplateSpec> ninja_talisman_templates();
 
 struct NinjaSpec {
   int id;

@@ -27,17 +27,30 @@ std::string redact_secret(std::string text, const std::string& secret) {
 bool type_secret_text(const Runtime& runtime, const std::string& adb_path,
                       const std::optional<std::string>& device_id, const std::string& secret,
                       const std::string& failure_prefix) {
+  return type_secret_text(runtime, adb_path, device_id, secret, failure_prefix, SecretTyping{});
+}
+
+size_t secret_length(const std::string& secret) {
+  size_t count = 0;
+  for (char c : secret)
+    count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return count;
+}
+
+bool type_secret_text(const Runtime& runtime, const std::string& adb_path,
+                      const std::optional<std::string>& device_id, const std::string& secret,
+                      const std::string& failure_prefix, const SecretTyping& how) {
   const auto argv = device_command(adb_path, device_id,
                                    {"shell", "input", "text", quote_for_device_shell(secret)});
-  const ProcessResult result = runtime.runner->run(argv, kAdbInputTimeout);
-  if (result.ok())
+  const ProcessResult result = runtime.runner->run(argv, how.timeout);
+  if (result.ok() || (!how.exit_status_matters && result.finished()))
     return true;
   std::string failure;
   if (result.timed_out) {
     // The runner's own line quotes the whole argument vector: rebuilt masked.
     auto masked = argv;
     masked.back() = kSecretMask;
-    failure = timeout_message(masked, kAdbInputTimeout);
+    failure = timeout_message(masked, how.timeout);
   } else {
     failure = redact_secret(strict_failure(result), secret);
   }

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "adb/adb_timeouts.h"
 #include "platform/runtime.h"
 
 namespace quillet {
@@ -16,6 +17,21 @@ namespace quillet {
 bool type_secret_text(const Runtime& runtime, const std::string& adb_path,
                       const std::optional<std::string>& device_id, const std::string& secret,
                       const std::string& failure_prefix);
+
+// How a secret is typed: the bound on the call, and whether the device's
+// exit status counts (when it does not, only a call that could not start or
+// was cut is a failure).
+struct SecretTyping {
+  double timeout = kAdbInputTimeout;
+  bool exit_status_matters = true;
+};
+bool type_secret_text(const Runtime& runtime, const std::string& adb_path,
+                      const std::optional<std::string>& device_id, const std::string& secret,
+                      const std::string& failure_prefix, const SecretTyping& how);
+
+// The secret's length in characters (UTF-8), the one thing about it a line
+// may tell.
+size_t secret_length(const std::string& secret);
 
 // `text` with every occurrence of the secret, plain or quoted for the
 // device's shell, replaced by the mask.

@@ -93,6 +93,11 @@ WindowServices WindowServices::system() {
                                 bool skip_ninja_selection, const Runtime& runtime) {
     return std::make_shared<HotSpringScript>(device, adb, skip_ninja_selection, runtime);
   };
+  services.make_ninja_talisman = [](const std::string& device, const std::string& adb,
+                                    const std::optional<std::string>& password,
+                                    const Runtime& runtime) {
+    return std::make_shared<NinjaTalismanScript>(device, adb, std::nullopt, password, runtime);
+  };
   // Workers still inside a capture or a sleep must not hold the exit up.
   services.end_process = [] { std::_Exit(0); };
   services.confirm_close = [](QWidget* parent) {
@@ -127,6 +132,7 @@ MainWindow::MainWindow(WindowServices services, QWidget* parent)
   fill(services_.make_ninja_fragments, defaults.make_ninja_fragments);
   fill(services_.make_daily_combination, defaults.make_daily_combination);
   fill(services_.make_hot_spring, defaults.make_hot_spring);
+  fill(services_.make_ninja_talisman, defaults.make_ninja_talisman);
   fill(services_.end_process, defaults.end_process);
   fill(services_.confirm_close, defaults.confirm_close);
   fill(services_.executable_path, defaults.executable_path);

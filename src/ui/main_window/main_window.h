@@ -22,6 +22,7 @@
 #include "scripts/daily/sa_script.h"
 #include "scripts/daily/yabiao_script.h"
 #include "scripts/hot_spring/hot_spring_script.h"
+#include "scripts/talisman/ninja_talisman_script.h"
 #include "scripts/trials/attack_defense_training_script.h"
 #include "scripts/trials/bond_duel_script.h"
 #include "scripts/trials/champion_trial_script.h"
@@ -121,6 +122,10 @@ struct WindowServices {
                                                  bool skip_ninja_selection,
                                                  const Runtime& runtime)>
       make_hot_spring;
+  std::function<std::shared_ptr<NinjaTalismanScript>(
+      const std::string& device, const std::string& adb,
+      const std::optional<std::string>& tow_password, const Runtime& runtime)>
+      make_ninja_talisman;
   // Ends the process after a confirmed close: by default at once, with code 0.
   std::function<void()> end_process;
   // The close confirmation; by default the dialog, true when confirmed.
@@ -257,6 +262,8 @@ class MainWindow : public QMainWindow {
   std::shared_ptr<DailyCombinationScript> daily_combination_script;
   void run_hot_spring_task();
   std::shared_ptr<HotSpringScript> hot_spring_script;
+  void run_ninja_talisman_task();
+  std::shared_ptr<NinjaTalismanScript> ninja_talisman_script;
 
   // Device side and the debugging tasks.
   void validate_adb_path();

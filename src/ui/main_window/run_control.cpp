@@ -99,6 +99,7 @@ void MainWindow::start_script() {
       {{Navigation::kDaily, "生存探险"}, [this] { run_sa_task(); }},
       {{Navigation::kDaily, "一键扫荡忍者碎片"}, [this] { run_ninja_fragments_task(); }},
       {{Navigation::kDaily, "自动泡温泉"}, [this] { run_hot_spring_task(); }},
+      {{Navigation::kDaily, "忍符许愿"}, [this] { run_ninja_talisman_task(); }},
       {{Navigation::kPipelines, "联军试炼→生存探险→忍者碎片扫荡"},
        [this] { run_daily_combination_task(false, false, false); }},
       {{Navigation::kPipelines, "联军试炼→生存探险→竞技场"},
@@ -309,6 +310,8 @@ void MainWindow::stop_script() {
     daily_combination_script->stop();
   if (hot_spring_script)
     hot_spring_script->stop();
+  if (ninja_talisman_script)
+    ninja_talisman_script->stop();
   _set_run_state("stopped");
   print("脚本已停止");
 }
