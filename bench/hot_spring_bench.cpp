@@ -87,7 +87,9 @@ void BM_HsvShare(benchmark::State& state) {
     benchmark::DoNotOptimize(cv::countNonZero(inside));
   }
 }
-BENCHMARK(BM_HsvShare)->Name("hot_spring/opencv/hsv_inRange_countNonZero")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HsvShare)
+    ->Name("hot_spring/opencv/hsv_inRange_countNonZero")
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_Components(benchmark::State& state) {
   const cv::Mat label = frame_of("select")(kNumberLabels[0]).clone();
@@ -111,7 +113,9 @@ void BM_Fingerprint(benchmark::State& state) {
     benchmark::DoNotOptimize(small.data);
   }
 }
-BENCHMARK(BM_Fingerprint)->Name("hot_spring/opencv/grey_resize_area")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Fingerprint)
+    ->Name("hot_spring/opencv/grey_resize_area")
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_Contours(benchmark::State& state) {
   const cv::Mat list = frame_of("select")(kNinjaList).clone();
@@ -125,6 +129,8 @@ void BM_Contours(benchmark::State& state) {
     benchmark::DoNotOptimize(contours.size());
   }
 }
-BENCHMARK(BM_Contours)->Name("hot_spring/opencv/Canny_dilate_findContours")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Contours)
+    ->Name("hot_spring/opencv/Canny_dilate_findContours")
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -70,7 +70,10 @@ void BM_BagClearing(benchmark::State& state) {
   if (!cleared)
     state.SkipWithError("the bag was not cleared");
 }
-BENCHMARK(BM_BagClearing)->Name("talisman/bag_clearing")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BagClearing)
+    ->Name("talisman/bag_clearing")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The materials screen as a capture gives it: its PNG and the frame.
 struct MaterialsFrame {
