@@ -9,6 +9,7 @@
 #include <opencv2/core.hpp>
 
 #include "popups.h"
+#include "sprite_path.h"
 
 namespace quillet::sim {
 
@@ -68,6 +69,7 @@ struct Sprite {
   std::optional<Condition> when;  // shown (and tappable) only while it holds
   CounterChanges add;             // applied by a tap inside the sprite
   std::optional<Jitter> jitter;   // per-capture wobble; none: the same pixels every time
+  SpritePath path;                // per-capture places (offsets from x, y); empty: stays
 };
 
 struct Fill {

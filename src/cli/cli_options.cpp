@@ -77,6 +77,7 @@ std::string cli_usage() {
          "                                  ninja_fragments (force=true), daily_combination\n"
          "                                  (include_arena= include_yabiao= "
          "skip_ninja_fragments=)\n"
+         "                                  dreamland (幻境探险，直到停止)\n"
          "                                  stop_after=SECONDS 到时停止脚本\n";
 }
 

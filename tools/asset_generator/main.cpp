@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
        {jjc_templates, fight_templates, menu_templates, peak_trial_templates, twin_trial_templates,
         attack_defense_templates, bond_duel_templates, champion_trial_templates,
         seal_trial_templates, alliance_templates, common_templates, sa_templates, yabiao_templates,
-        good_level_templates, question_templates, ninja_fragments_templates}) {
+        good_level_templates, question_templates, ninja_fragments_templates,
+        dreamland_templates}) {
     auto arts = table();
     all.insert(all.end(), arts.begin(), arts.end());
   }

@@ -44,6 +44,7 @@ std::vector<TemplateSpec> yabiao_templates();
 std::vector<TemplateSpec> good_level_templates();
 std::vector<TemplateSpec> question_templates();
 std::vector<TemplateSpec> ninja_fragments_templates();
+std::vector<TemplateSpec> dreamland_templates();
 
 struct NinjaSpec {
   int id;

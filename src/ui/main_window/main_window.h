@@ -21,6 +21,7 @@
 #include "scripts/daily/ninja_fragments_script.h"
 #include "scripts/daily/sa_script.h"
 #include "scripts/daily/yabiao_script.h"
+#include "scripts/dreamland/dreamland_script.h"
 #include "scripts/trials/attack_defense_training_script.h"
 #include "scripts/trials/bond_duel_script.h"
 #include "scripts/trials/champion_trial_script.h"
@@ -116,6 +117,9 @@ struct WindowServices {
   std::function<std::shared_ptr<DailyCombinationScript>(const DailyCombinationOptions& options,
                                                         const Runtime& runtime)>
       make_daily_combination;
+  std::function<std::shared_ptr<DreamlandScript>(const std::string& device, const std::string& adb,
+                                                 const Runtime& runtime)>
+      make_dreamland;
   // Ends the process after a confirmed close: by default at once, with code 0.
   std::function<void()> end_process;
   // The close confirmation; by default the dialog, true when confirmed.
@@ -250,6 +254,8 @@ class MainWindow : public QMainWindow {
                                   bool skip_ninja_fragments = false);
   std::shared_ptr<NinjaFragmentsScript> ninja_fragments_script;
   std::shared_ptr<DailyCombinationScript> daily_combination_script;
+  void dreamland_explorer();
+  std::shared_ptr<DreamlandScript> dreamland_script;
 
   // Device side and the debugging tasks.
   void validate_adb_path();
