@@ -136,6 +136,7 @@ Scene read_scene(const std::string& name, const json& value) {
     sprite.add = read_changes(s);
     if (s.contains("jitter"))
       sprite.jitter = read_jitter(s["jitter"]);
+    sprite.path = read_sprite_path(s);
     scene.sprites.push_back(sprite);
   }
   for (const json& f : member(value, "fills")) {

@@ -10,6 +10,7 @@
 
 #include "popups.h"
 #include "scroll_lists.h"
+#include "sprite_path.h"
 
 namespace quillet::sim {
 
@@ -69,6 +70,7 @@ struct Sprite {
   std::optional<Condition> when;  // shown (and tappable) only while it holds
   CounterChanges add;             // applied by a tap inside the sprite
   std::optional<Jitter> jitter;   // per-capture wobble; none: the same pixels every time
+  SpritePath path;                // per-capture places (offsets from x, y); empty: stays
 };
 
 struct Fill {

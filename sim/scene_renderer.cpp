@@ -93,7 +93,10 @@ int SceneRenderer::variants(const Scene& scene) {
     if (sprite.jitter)
       count = std::max(count, sprite.jitter->frames);
   }
-  return count;
+  std::vector<const SpritePath*> paths;
+  for (const auto& sprite : scene.sprites)
+    paths.push_back(&sprite.path);
+  return path_variants(count, paths);
 }
 
 SceneRenderer::SceneRenderer(int width, int height, std::string template_root)
@@ -150,7 +153,8 @@ cv::Mat SceneRenderer::render(const Scene& scene, const std::map<std::string, in
       continue;
     const cv::Mat& image = template_image(sprite.templ);
     const Wobble w = sprite.jitter ? wobble(*sprite.jitter, variant, index) : Wobble{};
-    const cv::Point at(sprite.x + w.shift.x, sprite.y + w.shift.y);
+    const cv::Point at =
+        cv::Point(sprite.x + w.shift.x, sprite.y + w.shift.y) + path_offset(sprite.path, variant);
     const cv::Rect where =
         cv::Rect(at.x, at.y, image.cols, image.rows) & cv::Rect(0, 0, width_, height_);
     if (where.empty())

@@ -294,7 +294,8 @@ void SimDevice::tap_locked(double x, double y) {
     if ((!sprite.on_tap && sprite.add.empty()) || !shown(sprite.when))
       continue;
     const cv::Size extent = renderer_.template_size(sprite.templ);
-    if (Rect{sprite.x, sprite.y, extent.width, extent.height}.contains(x, y)) {
+    if (Rect{sprite.x, sprite.y, extent.width, extent.height}.contains(x, y) ||
+        path_hit(sprite.path, sprite.x, sprite.y, extent, x, y)) {
       const auto target = sprite.on_tap;
       apply_locked(sprite.add);
       if (target)

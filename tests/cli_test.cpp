@@ -219,7 +219,7 @@ TEST(CliRunTest, ArenaRunsToItsLimitOnTheSimulatedDevice) {
   for (const char* bad : {"max_matches=x", "colour=red", "advanced_mode=yes", "max_matches"}) {
     EXPECT_EQ(cli::run_cli({"--sim", demo, "run", "arena", bad}), 2) << bad;
   }
-  EXPECT_EQ(cli::run_cli({"--sim", demo, "run", "dreamland"}), 2);
+  EXPECT_EQ(cli::run_cli({"--sim", demo, "run", "fishing"}), 2);
 }
 
 TEST(CliRunTest, StopAfterEndsARunAndEventsPrintsEachInput) {

@@ -79,6 +79,7 @@ std::string cli_usage() {
          "skip_ninja_fragments=)\n"
          "                                  hot_spring (skip_ninja_selection=true|false)\n"
          "                                  ninja_talisman (tow_password=...)\n"
+         "                                  dreamland (幻境探险，直到停止)\n"
          "                                  stop_after=SECONDS 到时停止脚本\n";
 }
 

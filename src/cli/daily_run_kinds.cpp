@@ -1,5 +1,6 @@
 #include "cli/daily_run_kinds.h"
 
+#include "cli/dreamland_run_kind.h"
 #include "cli/script_options.h"
 #include "scripts/daily/daily_stages.h"
 #include "scripts/daily/ninja_fragments_script.h"
@@ -108,6 +109,7 @@ const std::map<std::string, DailyKind>& daily_run_kinds() {
       {"daily_combination", daily_combination},
       {"hot_spring", hot_spring},
       {"ninja_talisman", ninja_talisman},
+      {"dreamland", make_dreamland_run},  // not a daily chore, but built the same way
   };
   return table;
 }

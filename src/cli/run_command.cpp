@@ -152,7 +152,7 @@ int run(CliContext& context, const std::vector<std::string>& args) {
     return usage_error(
         "用法: run KIND [key=value ...]  (KIND: arena, peak_trial, twin_trial, attack_defense, "
         "bond_duel, champion_trial, seal_trial, alliance, sa, yabiao, ninja_fragments, "
-        "daily_combination, hot_spring, ninja_talisman)");
+        "daily_combination, hot_spring, ninja_talisman, dreamland)");
   auto kind = kinds().find(args[0]);
   auto daily = daily_run_kinds().find(args[0]);
   if (kind == kinds().end() && args[0] != "seal_trial" && !is_daily_chore(args[0]) &&

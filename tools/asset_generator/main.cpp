@@ -44,11 +44,7 @@ int main(int argc, char** argv) {
         attack_defense_templates, bond_duel_templates, champion_trial_templates,
         seal_trial_templates, alliance_templates, common_templates, sa_templates, yabiao_templates,
         good_level_templates, question_templates, ninja_fragments_templates,
-        ninja_talisman_templates}) {
-    auto arts = table();
-    all.insert(all.end(), arts.begin(), arts.end());
-  }
-  for (auto table : {hot_spring_templates}) {
+        ninja_talisman_templates, hot_spring_templates, dreamland_templates}) {
     auto arts = table();
     all.insert(all.end(), arts.begin(), arts.end());
   }

@@ -46,6 +46,7 @@ std::vector<TemplateSpec> question_templates();
 std::vector<TemplateSpec> ninja_fragments_templates();
 std::vector<TemplateSpec> hot_spring_templates();
 std::vector<TemplateSpec> ninja_talisman_templates();
+std::vector<TemplateSpec> dreamland_templates();
 
 struct NinjaSpec {
   int id;

@@ -98,6 +98,10 @@ WindowServices WindowServices::system() {
                                     const Runtime& runtime) {
     return std::make_shared<NinjaTalismanScript>(device, adb, std::nullopt, password, runtime);
   };
+  services.make_dreamland = [](const std::string& device, const std::string& adb,
+                               const Runtime& runtime) {
+    return std::make_shared<DreamlandScript>(device, adb, runtime);
+  };
   // Workers still inside a capture or a sleep must not hold the exit up.
   services.end_process = [] { std::_Exit(0); };
   services.confirm_close = [](QWidget* parent) {
@@ -133,6 +137,7 @@ MainWindow::MainWindow(WindowServices services, QWidget* parent)
   fill(services_.make_daily_combination, defaults.make_daily_combination);
   fill(services_.make_hot_spring, defaults.make_hot_spring);
   fill(services_.make_ninja_talisman, defaults.make_ninja_talisman);
+  fill(services_.make_dreamland, defaults.make_dreamland);
   fill(services_.end_process, defaults.end_process);
   fill(services_.confirm_close, defaults.confirm_close);
   fill(services_.executable_path, defaults.executable_path);

@@ -23,6 +23,7 @@
 #include "scripts/daily/yabiao_script.h"
 #include "scripts/hot_spring/hot_spring_script.h"
 #include "scripts/talisman/ninja_talisman_script.h"
+#include "scripts/dreamland/dreamland_script.h"
 #include "scripts/trials/attack_defense_training_script.h"
 #include "scripts/trials/bond_duel_script.h"
 #include "scripts/trials/champion_trial_script.h"
@@ -126,6 +127,9 @@ struct WindowServices {
       const std::string& device, const std::string& adb,
       const std::optional<std::string>& tow_password, const Runtime& runtime)>
       make_ninja_talisman;
+  std::function<std::shared_ptr<DreamlandScript>(const std::string& device, const std::string& adb,
+                                                 const Runtime& runtime)>
+      make_dreamland;
   // Ends the process after a confirmed close: by default at once, with code 0.
   std::function<void()> end_process;
   // The close confirmation; by default the dialog, true when confirmed.
@@ -264,6 +268,8 @@ class MainWindow : public QMainWindow {
   std::shared_ptr<HotSpringScript> hot_spring_script;
   void run_ninja_talisman_task();
   std::shared_ptr<NinjaTalismanScript> ninja_talisman_script;
+  void dreamland_explorer();
+  std::shared_ptr<DreamlandScript> dreamland_script;
 
   // Device side and the debugging tasks.
   void validate_adb_path();

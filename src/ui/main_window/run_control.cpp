@@ -108,6 +108,7 @@ void MainWindow::start_script() {
        [this] { run_daily_combination_task(true, false, false); }},
       {{Navigation::kPipelines, "押镖×2→联军试炼→生存探险→忍者碎片扫荡→竞技场"},
        [this] { run_daily_combination_task(true, true, false); }},
+      {{Navigation::kRotating, "幻境探险"}, [this] { dreamland_explorer(); }},
   };
   auto found = actions.find({function, script});
   if (found != actions.end()) {
@@ -286,6 +287,8 @@ void MainWindow::stop_script() {
   // The order of the kinds is the order Stop reaches them in.
   if (arena_script)
     arena_script->stop();
+  if (dreamland_script)
+    dreamland_script->stop();
   if (seal_trial_script)
     seal_trial_script->stop();
   if (bond_duel_script)
