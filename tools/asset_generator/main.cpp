@@ -69,6 +69,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot write the start-up artwork\n");
     return 1;
   }
+  if (!write_home_art(assets))
+    return 1;
   std::printf("wrote %d templates under %s\n", written, templates.path().toLocal8Bit().constData());
   return 0;
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <QString>
+
 namespace quillet::assets {
 
 // How a template is drawn. Every kind sits on its own seeded texture, so that
@@ -56,5 +58,8 @@ struct NinjaSpec {
 
 // The ninjas listed in NinjiaID.json, each with a skill icon in the arena folder.
 std::vector<NinjaSpec> arena_ninjas();
+
+// The home page's first carousel slide and gift-pack images under `assets`/home.
+bool write_home_art(const QString& assets);
 
 }  // namespace quillet::assets

@@ -110,6 +110,7 @@ WindowServices WindowServices::system() {
     return dialog.exec() == QDialog::Accepted;
   };
   fill_update_services(services);
+  services.home = home::HomeContext::system();
   return services;
 }
 

@@ -13,6 +13,7 @@
 #include "adb/screenshot.h"
 #include "config/app_config.h"
 #include "config/secret_store.h"
+#include "home/home_context.h"
 #include "mouse/mouse_simulator.h"
 #include "platform/runtime.h"
 #include "scripts/arena/arena_script.h"
@@ -151,6 +152,10 @@ struct WindowServices {
       show_message;
   // Leaves the application's event loop (tests keep theirs running).
   std::function<void()> quit_application;
+  // The home page's services: sites, cache folder, built-in feed and HTTP
+  // client. Left without a client, the page stays offline on the system's
+  // cache and built-in feed, with the runtime's clock (which dates the packs).
+  home::HomeContext home;
 
   static WindowServices system();
 };
@@ -415,6 +420,7 @@ class MainWindow : public QMainWindow {
   QFrame* build_device_popup();
   QWidget* build_page_stage();
   QWidget* build_workbench();
+  QWidget* build_home_page();
   PanelCard* build_console();
   QWidget* build_session_view();
   QWidget* build_about_panel();

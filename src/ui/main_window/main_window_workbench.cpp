@@ -45,9 +45,7 @@ QWidget* MainWindow::build_page_stage() {
   page_stage = new QStackedWidget(this);
   page_stage->setObjectName("pageStage");
   workbench_page = build_workbench();
-  home_page = overview_page("homePage",
-                            new PageHeader("首页 · 总览", "首页", "活动指引、游戏资讯与礼包一览。"),
-                            page_stage);
+  home_page = build_home_page();
   announcement_page = new AnnouncementPage(page_stage);
   page_stage->addWidget(workbench_page);
   page_stage->addWidget(home_page);

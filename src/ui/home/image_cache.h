@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPixmap>
+#include <QPointer>
+#include <QSslCertificate>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace quillet::ui {
+
+// Loads every picture of the home page: shipped resources, files on disk and
+// remote images, without blocking the UI thread. Successful loads are kept
+// for the life of the cache; each remote address is requested once at a time
+// however many callers wait for it.
+class ImageCache : public QObject {
+  Q_OBJECT
+
+ public:
+  struct Settings {
+    std::string image_host;  // the video platform's image host: gets the Referer
+    std::string referer;
+    QList<QSslCertificate> extra_ca_certificates;  // trusted besides the system's
+  };
+  using Callback = std::function<void(const std::optional<QPixmap>& image)>;
+
+  explicit ImageCache(Settings settings, QObject* parent = nullptr);
+
+  // Calls `callback` with the image or nothing, now or later, in the UI
+  // thread, but only while `receiver` lives: a card destroyed while its cover
+  // loads is never called back.
+  void load(const QString& source, QObject* receiver, Callback callback);
+
+  // How many remote requests were sent (for the page's status and tests).
+  int requests_sent() const { return requests_sent_; }
+  // How many remote addresses are being fetched.
+  int waiting() const { return static_cast<int>(waiting_.size()); }
+
+ private:
+  struct Waiter {
+    QPointer<QObject> receiver;
+    Callback callback;
+  };
+  void fetch(const QString& address);
+  void finish(const QString& address, QNetworkReply* reply);
+
+  Settings settings_;
+  QNetworkAccessManager* network_;
+  std::map<QString, QPixmap> loaded_;
+  std::map<QString, std::vector<Waiter>> waiting_;
+  int requests_sent_ = 0;
+};
+
+}  // namespace quillet::ui

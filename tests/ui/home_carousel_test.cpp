@@ -1,0 +1,241 @@
+// The carousel's slides, timing and dots, the cover crop, and the image
+// cache's one request per address, against a loopback server.
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSignalSpy>
+
+#include "home/service_fixture.h"
+#include "ui/home/carousel.h"
+#include "ui/home/cover_label.h"
+#include "ui/home/image_cache.h"
+
+namespace quillet::ui {
+namespace {
+
+using nlohmann::json;
+using quillet::home::testing::ServiceBed;
+using quillet::home::testing::wait_until;
+
+ImageCache::Settings loopback_images() {
+  return {"localhost", "https://www.video.test/",
+          home::testing::HttpsTestServer::trusted_authority()};
+}
+
+json video_slide(const std::string& bvid, const std::string& image = "") {
+  return {{"title", "视频" + bvid},
+          {"url", "https://v.test/" + bvid},
+          {"bvid", bvid},
+          {"dynamic", true},
+          {"image", image}};
+}
+
+void click(QWidget* target, const QPoint& at, Qt::MouseButton button = Qt::LeftButton) {
+  QMouseEvent release(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), button, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(target, &release);
+}
+
+TEST(FixedBannersTest, OwnSlideFirstThenThreeDistinctVideoSlides) {
+  json given = json::array(
+      {video_slide("BV1"), json{{"title", "静态"}, {"url", "https://s.test"}}, video_slide("BV1"),
+       video_slide("BV2"), json{{"dynamic", true}, {"url", "https://u.test/3"}},
+       json{{"dynamic", true}, {"url", "https://u.test/3"}}, video_slide("BV5")});
+  const json slides = fixed_banners(given);
+  ASSERT_EQ(slides.size(), 4u);
+  EXPECT_EQ(slides[0]["image"], QLT_BANNER_PATH);
+  EXPECT_EQ(slides[0]["overlay"], false);
+  EXPECT_EQ(slides[0]["fit"], "contain");
+  EXPECT_EQ(slides[0]["url"], "");
+  EXPECT_EQ(slides[1]["bvid"], "BV1");
+  EXPECT_EQ(slides[2]["bvid"], "BV2");
+  EXPECT_EQ(slides[3]["url"], "https://u.test/3");
+  for (int i = 1; i < 4; ++i)
+    EXPECT_EQ(slides[i]["subtitle"], "B站官方·最新爆料");
+  EXPECT_EQ(fixed_banners(json()).size(), 1u);
+}
+
+class CarouselTest : public ::testing::Test {
+ protected:
+  CarouselTest() : cache(loopback_images()), carousel(&cache) { carousel.resize(800, 290); }
+  void set_videos(int count) {
+    json slides = json::array();
+    for (int i = 0; i < count; ++i)
+      slides.push_back(video_slide("BV" + std::to_string(i)));
+    carousel.set_slides(fixed_banners(slides));
+  }
+  ImageCache cache;
+  Carousel carousel;
+};
+
+TEST_F(CarouselTest, EachDotsCentreAndHalvesSelectThatDot) {
+  set_videos(3);
+  ASSERT_EQ(carousel.slide_count(), 4);
+  QSignalSpy links(&carousel, &Carousel::link_activated);
+  for (int target = 0; target < 4; ++target) {
+    for (int dx : {-7, -4, 0, 4, 7}) {
+      carousel.set_current(target == 0 ? 3 : 0);
+      const QPoint at = carousel.dot_centre(target) + QPoint(dx, 0);
+      click(&carousel, at);
+      EXPECT_EQ(carousel.current_index(), target) << "dot " << target << " dx " << dx;
+    }
+  }
+  EXPECT_EQ(links.count(), 0);  // the first dot's left half no longer opens the link
+
+  // The dot drawn brightest is the one the click chose.
+  click(&carousel, carousel.dot_centre(2));
+  const QImage shown = carousel.grab().toImage();
+  const auto brightness = [&](int i) { return qGray(shown.pixel(carousel.dot_centre(i))); };
+  for (int i : {0, 1, 3})
+    EXPECT_GT(brightness(2), brightness(i) + 40) << i;
+
+  // Right of the last dot, and a right-button click: the link, or nothing.
+  click(&carousel, QPoint(carousel.width() - 5, carousel.dot_centre(0).y()));
+  ASSERT_EQ(links.count(), 1);
+  EXPECT_EQ(links[0][0].toString(), "https://v.test/BV1");
+  click(&carousel, carousel.dot_centre(0), Qt::RightButton);
+  EXPECT_EQ(carousel.current_index(), 2);
+}
+
+TEST_F(CarouselTest, OneSlideHasNoDotsNoRotationAndNoLink) {
+  set_videos(0);
+  EXPECT_EQ(carousel.slide_count(), 1);
+  EXPECT_FALSE(carousel.rotating());
+  carousel.next_slide();
+  carousel.prev_slide();
+  EXPECT_EQ(carousel.current_index(), 0);
+  QSignalSpy links(&carousel, &Carousel::link_activated);
+  click(&carousel, carousel.dot_centre(0));
+  click(&carousel, QPoint(400, 100));
+  EXPECT_EQ(links.count(), 0);  // the program's own slide has no link
+  carousel.set_slides(json::array());
+  EXPECT_TRUE(carousel.current_slide().empty());
+  carousel.set_current(2);
+  EXPECT_EQ(carousel.current_index(), 0);
+}
+
+TEST_F(CarouselTest, RotatesEverySixAndAHalfSecondsAndPausesUnderThePointer) {
+  set_videos(2);
+  EXPECT_TRUE(carousel.rotating());
+  carousel.prev_slide();
+  EXPECT_EQ(carousel.current_index(), 2);  // back from the first is the last
+  carousel.next_slide();
+  EXPECT_EQ(carousel.current_index(), 0);
+  carousel.set_current(9);
+  EXPECT_EQ(carousel.current_index(), 2);
+  QEvent enter(QEvent::Enter);
+  QApplication::sendEvent(&carousel, &enter);
+  EXPECT_FALSE(carousel.rotating());
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(&carousel, &leave);
+  EXPECT_TRUE(carousel.rotating());
+}
+
+TEST(CoverCropTest, ScalesToCoverAndCutsTheCentre) {
+  QPixmap image(200, 100);
+  image.fill(Qt::green);
+  {
+    QPainter painter(&image);
+    painter.fillRect(0, 0, 50, 100, Qt::red);
+    painter.fillRect(150, 0, 50, 100, Qt::blue);
+  }
+  const auto crop = cover_pixmap(image, 100, 100);
+  ASSERT_TRUE(crop.has_value());
+  EXPECT_EQ(crop->size(), QSize(100, 100));
+  const QImage pixels = crop->toImage();
+  EXPECT_EQ(QColor(pixels.pixel(2, 50)), QColor(Qt::green));
+  EXPECT_EQ(QColor(pixels.pixel(97, 50)), QColor(Qt::green));
+  const auto wide = cover_pixmap(image, 400, 50);  // scaled to 400 x 200, rows 75..124
+  ASSERT_TRUE(wide.has_value());
+  EXPECT_EQ(QColor(wide->toImage().pixel(10, 25)), QColor(Qt::red));
+  EXPECT_FALSE(cover_pixmap(std::nullopt, 10, 10).has_value());
+  EXPECT_FALSE(cover_pixmap(image, 0, 10).has_value());
+}
+
+class ImageCacheTest : public ::testing::Test {
+ protected:
+  ServiceBed bed;
+  ImageCache cache{loopback_images()};
+  QObject owner;
+};
+
+TEST_F(ImageCacheTest, TwoWaitersMakeOneRequestAndBothGetTheImage) {
+  bed.server.serve("/pic/a.png", home::testing::picture_bytes(), "image/png");
+  const QString address = QString::fromStdString(bed.server.url("/pic/a.png"));
+  std::vector<bool> got;
+  for (int i = 0; i < 2; ++i)
+    cache.load(address, &owner, [&](const std::optional<QPixmap>& image) {
+      got.push_back(image.has_value() && image->width() == 16);
+    });
+  ASSERT_TRUE(wait_until([&] { return got.size() == 2; }));
+  EXPECT_EQ(got, (std::vector<bool>{true, true}));
+  const auto requests = bed.server.requests_for("/pic/a.png");
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].headers.at("user-agent"), "Mozilla/5.0 (Windows NT 10.0; Win64; x64)");
+  EXPECT_EQ(requests[0].headers.at("referer"), "https://www.video.test/");
+
+  // Cached: answered at once, no second request.
+  bool again = false;
+  cache.load(" " + address + " ", &owner,
+             [&](const std::optional<QPixmap>& image) { again = image.has_value(); });
+  EXPECT_TRUE(again);
+  EXPECT_EQ(cache.requests_sent(), 1);
+}
+
+TEST_F(ImageCacheTest, FailuresAreAskedAgainAndGoneReceiversAreNotCalled) {
+  bed.server.serve("/pic/bad.png", home::testing::error_page(2000), "text/html");
+  const QString bad = QString::fromStdString(bed.server.url("/pic/bad.png"));
+  int answers = 0;
+  for (int round = 0; round < 2; ++round) {
+    bool done = false;
+    cache.load(bad, &owner, [&](const std::optional<QPixmap>& image) {
+      EXPECT_FALSE(image.has_value());
+      done = true;
+      ++answers;
+    });
+    ASSERT_TRUE(wait_until([&] { return done; }));
+  }
+  EXPECT_EQ(bed.server.requests_for("/pic/bad.png").size(), 2u);
+
+  // A receiver destroyed while its image loads is never called back.
+  bed.server.serve("/pic/b.png", home::testing::picture_bytes(), "image/png");
+  const QString good = QString::fromStdString(bed.server.url("/pic/b.png"));
+  auto card = std::make_unique<QObject>();
+  bool late_call = false;
+  bool kept = false;
+  cache.load(good, card.get(), [&](const std::optional<QPixmap>&) { late_call = true; });
+  cache.load(good, &owner, [&](const std::optional<QPixmap>& image) { kept = image.has_value(); });
+  card.reset();
+  ASSERT_TRUE(wait_until([&] { return kept; }));
+  EXPECT_FALSE(late_call);
+
+  // Files: a missing one gives nothing, every time.
+  for (const char* missing : {"/no/such/cover.jpg", "assets/home/none.png", "  "}) {
+    bool answered = false;
+    cache.load(missing, &owner,
+               [&](const std::optional<QPixmap>& image) { answered = !image.has_value(); });
+    EXPECT_TRUE(answered) << missing;
+  }
+}
+
+TEST_F(ImageCacheTest, ADeletedCoverFileFallsBackAndReplacedSlidesGetNoOldImage) {
+  bed.server.serve("/pic/remote.png", home::testing::picture_bytes(), "image/png");
+  const std::string remote = bed.server.url("/pic/remote.png");
+  Carousel carousel(&cache);
+  json slide = video_slide("BV1", bed.dir.file("covers/BV1.jpg"));  // no such file
+  slide["remote_image"] = remote;
+  carousel.set_slides(json::array({slide}));
+  ASSERT_TRUE(wait_until([&] { return carousel.has_image(0); }));
+
+  // New slides while the old ones' images are on their way.
+  ImageCache fresh(loopback_images());
+  Carousel replaced(&fresh);
+  replaced.set_slides(json::array({video_slide("BV1", remote), video_slide("BV2", remote)}));
+  replaced.set_slides(json::array({video_slide("BV3", bed.server.url("/pic/missing.png"))}));
+  ASSERT_TRUE(wait_until([&] { return fresh.requests_sent() == 2 && fresh.waiting() == 0; }));
+  EXPECT_EQ(replaced.slide_count(), 1);
+  EXPECT_FALSE(replaced.has_image(0));
+}
+
+}  // namespace
+}  // namespace quillet::ui
