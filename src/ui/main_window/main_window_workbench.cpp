@@ -29,16 +29,6 @@ namespace {
 // A long day's run fits; older lines go so that memory stays flat.
 constexpr int kLogLineLimit = 20000;
 
-QWidget* overview_page(const QString& name, PageHeader* header, QWidget* parent) {
-  auto* page = new QWidget(parent);
-  page->setObjectName(name);
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(26, 18, 26, 16);
-  column->addWidget(header);
-  column->addStretch(1);
-  return page;
-}
-
 }  // namespace
 
 QWidget* MainWindow::build_page_stage() {
