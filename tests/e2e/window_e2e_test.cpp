@@ -80,8 +80,12 @@ TEST_F(WindowE2eTest, TheWindowFindsValidatesAndPlaysTheSimulatedDevice) {
   ASSERT_TRUE(saved.good());
   EXPECT_EQ(nlohmann::json::parse(saved)["adb_path"], "adb");
 
+  // The window opens on the home page; the console with its tools belongs to
+  // the workbench, as it does for a user.
+  w.select_function(ui::Navigation::function_names().indexOf("ADB连接调试功能"));
+  ASSERT_TRUE(w.screenshot_button->isVisible());
   QTest::mouseClick(w.screenshot_button, Qt::LeftButton);
-  ASSERT_TRUE(log_shows("截图已保存到: screenshot_", 30));
+  ASSERT_TRUE(log_shows("截图已保存到: screenshot_", 30)) << w.log_text().toStdString();
   bool picture = false;
   for (const auto& item : fs::directory_iterator(folder))
     picture |= item.path().filename().string().rfind("screenshot_", 0) == 0;
