@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "platform/clock.h"
@@ -165,6 +167,25 @@ TEST(VirtualClockTest, SleepAdvancesAndRunsDueCallbacksInOrder) {
   clock.sleep(600);
   EXPECT_EQ(seen, 12.5);
   EXPECT_EQ(ran.back(), 100);
+}
+
+TEST(WaitDurationTest, ClampsWhatTheClockCannotCount) {
+  const double century = 100.0 * 365 * 24 * 3600;
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double seconds;
+    double expected;
+  };
+  const Case cases[] = {{1.5, 1.5},        {0, 0},           {-3, 0},
+                        {std::nan(""), 0}, {1e300, century}, {inf, century}};
+  for (const auto& c : cases)
+    EXPECT_EQ(std::chrono::duration<double>(wait_duration(c.seconds)).count(), c.expected)
+        << c.seconds;
+  // A virtual clock slept far past the range still tells a time.
+  VirtualClock clock;
+  const auto start = clock.now();
+  clock.sleep(1e300);
+  EXPECT_GE(clock.now(), start);
 }
 
 TEST(SystemProcessRunnerTest, CapturesBytesAndExitCode) {

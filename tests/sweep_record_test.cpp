@@ -53,6 +53,8 @@ TEST(SweepRecordTest, ReadsLocalIsoTimesAndRefusesTheRest) {
       {"2026-12-14T24:00:00", nullptr},
       {"2026-12-14T13:05:09+08:00", nullptr},
       {"2026-12-14T13", nullptr},
+      {"9999-01-01T00:00:00", nullptr},
+      {"0001-01-01", nullptr},
       {"yesterday", nullptr},
       {"", nullptr},
   };

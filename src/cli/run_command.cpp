@@ -7,6 +7,7 @@
 #include "cli/daily_kinds.h"
 #include "cli/daily_run_kinds.h"
 #include "cli/script_options.h"
+#include "platform/clock.h"
 #include "platform/interrupt_watcher.h"
 #include "platform/print_sink.h"
 #include "scripts/arena/arena_script.h"
@@ -36,8 +37,7 @@ class StopAfter {
     }
     waiter_ = std::thread([this, seconds, stop = std::move(stop)] {
       std::unique_lock<std::mutex> lock(mutex_);
-      if (!done_cv_.wait_for(lock, std::chrono::duration<double>(*seconds),
-                             [this] { return done_; }))
+      if (!done_cv_.wait_for(lock, wait_duration(*seconds), [this] { return done_; }))
         stop();
     });
   }

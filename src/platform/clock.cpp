@@ -4,6 +4,14 @@
 
 namespace quillet {
 
+std::chrono::steady_clock::duration wait_duration(double seconds) {
+  constexpr double kLongest = 100.0 * 365 * 24 * 3600;
+  if (!(seconds > 0))  // NaN included
+    return std::chrono::steady_clock::duration::zero();
+  return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(seconds < kLongest ? seconds : kLongest));
+}
+
 double SystemClock::monotonic() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
@@ -16,7 +24,7 @@ std::chrono::system_clock::time_point SystemClock::now() {
 void SystemClock::sleep(double seconds) {
   if (seconds <= 0)
     return;
-  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  std::this_thread::sleep_for(wait_duration(seconds));
 }
 
 VirtualClock::VirtualClock(std::chrono::system_clock::time_point wall_origin)
@@ -29,8 +37,8 @@ double VirtualClock::monotonic() {
 
 std::chrono::system_clock::time_point VirtualClock::now() {
   std::lock_guard<std::mutex> lock(mutex_);
-  return wall_origin_ + std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                            std::chrono::duration<double>(now_));
+  return wall_origin_ +
+         std::chrono::duration_cast<std::chrono::system_clock::duration>(wait_duration(now_));
 }
 
 void VirtualClock::sleep(double seconds) {

@@ -7,6 +7,11 @@
 
 namespace quillet {
 
+// A wait of `seconds` as a clock duration: none below zero, and at most a
+// century, so that a huge or infinite bound (say "stop_after=1e300") cannot
+// overflow the nanosecond count.
+std::chrono::steady_clock::duration wait_duration(double seconds);
+
 // Every wait in the program goes through a Clock, so that tests can run long
 // waits in virtual time.
 class Clock {

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/clock.h"
 #include "platform/process_runner.h"
 
 extern char** environ;
@@ -253,9 +254,9 @@ ProcessResult SystemProcessRunner::run(const std::vector<std::string>& argv,
   out.write_end.reset();
   err.write_end.reset();
 
-  const auto bound = std::chrono::duration<double>(timeout_seconds > 0 ? timeout_seconds : 0.001);
   const auto deadline =
-      SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(bound);
+      SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
+                               wait_duration(timeout_seconds > 0 ? timeout_seconds : 0.001));
   Stream streams[2] = {{out.read_end.get(), &result.out}, {err.read_end.get(), &result.err}};
   int status = 0;
   switch (collect(pid, streams, output_cap_, deadline, status)) {

@@ -50,8 +50,13 @@ ProcessResult SystemProcessRunner::run(const std::vector<std::string>& argv,
   result.started = true;
   process.closeWriteChannel();
 
-  const int limit_ms = static_cast<int>(timeout_seconds * 1000.0);
-  if (!process.waitForFinished(limit_ms > 0 ? limit_ms : 1)) {
+  // waitForFinished takes an int of milliseconds; a longer bound waits that long.
+  double limit_ms = timeout_seconds * 1000.0;
+  if (!(limit_ms >= 1))
+    limit_ms = 1;
+  if (limit_ms > 2147483647.0)
+    limit_ms = 2147483647.0;
+  if (!process.waitForFinished(static_cast<int>(limit_ms))) {
     process.kill();
     process.waitForFinished(5000);
     result.timed_out = true;

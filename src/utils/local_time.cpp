@@ -50,9 +50,21 @@ int days_in_month(int year, int month) {
   return month == 2 && leap ? 29 : days[month - 1];
 }
 
-std::chrono::system_clock::time_point from_local(std::tm local) {
+std::time_t local_seconds(std::tm local) {
   local.tm_isdst = -1;  // let the calendar decide summer time
-  return std::chrono::system_clock::from_time_t(std::mktime(&local));
+  return std::mktime(&local);
+}
+
+// The clock counts in nanoseconds, so it spans only about 1678 to 2262;
+// a whole second outside that range would overflow from_time_t.
+bool fits_clock(std::time_t seconds) {
+  using namespace std::chrono;
+  const auto limit = duration_cast<std::chrono::seconds>(system_clock::duration::max()).count();
+  return seconds > -limit && seconds < limit;
+}
+
+std::chrono::system_clock::time_point from_local(const std::tm& local) {
+  return std::chrono::system_clock::from_time_t(local_seconds(local));
 }
 
 }  // namespace
@@ -126,7 +138,10 @@ std::optional<std::chrono::system_clock::time_point> parse_local_iso(const std::
   local.tm_hour = hour;
   local.tm_min = minute;
   local.tm_sec = second;
-  return from_local(local);
+  const std::time_t seconds = local_seconds(local);
+  if (!fits_clock(seconds))
+    return std::nullopt;
+  return std::chrono::system_clock::from_time_t(seconds);
 }
 
 std::chrono::system_clock::time_point latest_local_hour(std::chrono::system_clock::time_point when,

@@ -20,7 +20,8 @@ std::string format_local_iso(std::chrono::system_clock::time_point when);
 
 // A local ISO 8601 date-time: "YYYY-MM-DD", optionally followed by "T" or a
 // blank and "HH:MM", then ":SS" and a fraction. Nothing for anything else,
-// a zone or an impossible date included.
+// a zone, an impossible date or one the clock cannot hold (before 1678 or
+// after 2262) included.
 std::optional<std::chrono::system_clock::time_point> parse_local_iso(const std::string& text);
 
 // The most recent `hour`:00:00 local time at or before `when`: that day's
