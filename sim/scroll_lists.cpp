@@ -1,9 +1,12 @@
 #include "scroll_lists.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 #include <opencv2/imgproc.hpp>
+
+#include "json_numbers.h"
 
 namespace quillet::sim {
 
@@ -21,7 +24,7 @@ cv::Scalar colour_of(const json& value) {
 cv::Size size_of(const json& value) {
   if (!value.is_array() || value.size() != 2)
     throw std::runtime_error("a size must be [w, h]");
-  return {value[0].get<int>(), value[1].get<int>()};
+  return {whole<int>(value[0]), whole<int>(value[1])};
 }
 
 cv::Point point_of(const json& value) {
@@ -31,7 +34,7 @@ cv::Point point_of(const json& value) {
 
 ListLabel read_label(const json& value) {
   ListLabel label;
-  label.index = value.at("index").get<int>();
+  label.index = whole<int>(value.at("index"));
   label.text = value.at("text").get<std::string>();
   if (value.contains("at"))
     label.at = point_of(value["at"]);
@@ -39,9 +42,9 @@ ListLabel read_label(const json& value) {
     label.plate = size_of(value["plate"]);
   if (value.contains("plate_colour"))
     label.plate_colour = colour_of(value["plate_colour"]);
-  label.digits.height = value.value("height", label.digits.height);
-  label.digits.width = value.value("width", label.digits.width);
-  label.digits.gap = value.value("gap", label.digits.gap);
+  label.digits.height = whole_or(value, "height", label.digits.height);
+  label.digits.width = whole_or(value, "width", label.digits.width);
+  label.digits.gap = whole_or(value, "gap", label.digits.gap);
   return label;
 }
 
@@ -60,10 +63,12 @@ void draw_avatar(cv::Mat& screen, const cv::Rect& box, uint32_t seed, int index)
 }  // namespace
 
 int ScrollList::offset(int counter_value) const {
-  const int rows = (count + columns - 1) / std::max(1, columns);
-  const int content = origin.y + (rows - 1) * pitch.height + cell.height + bottom_margin;
-  const int furthest = std::max(0, content - rect.height);
-  return std::clamp(counter_value * step, 0, furthest);
+  // In 64 bits: a scenario's sizes are any int, and their products may not fit.
+  using Wide = long long;
+  const Wide rows = (Wide{count} + columns - 1) / std::max(1, columns);
+  const Wide content = Wide{origin.y} + (rows - 1) * pitch.height + cell.height + bottom_margin;
+  const Wide furthest = std::clamp<Wide>(content - rect.height, 0, std::numeric_limits<int>::max());
+  return static_cast<int>(std::clamp<Wide>(Wide{counter_value} * step, 0, furthest));
 }
 
 int list_offset(const ScrollList& list, const std::map<std::string, int>& counters) {
@@ -76,21 +81,21 @@ ScrollList read_scroll_list(const json& value) {
   const json& rect = value.at("rect");
   if (!rect.is_array() || rect.size() != 4)
     throw std::runtime_error("rect must be [x, y, w, h]");
-  list.rect = {rect[0].get<int>(), rect[1].get<int>(), rect[2].get<int>(), rect[3].get<int>()};
+  list.rect = {whole<int>(rect[0]), whole<int>(rect[1]), whole<int>(rect[2]), whole<int>(rect[3])};
   list.counter = value.value("counter", list.counter);
-  list.step = value.value("step", list.step);
-  list.count = value.value("count", list.count);
-  list.columns = value.value("columns", list.columns);
+  list.step = whole_or(value, "step", list.step);
+  list.count = whole_or(value, "count", list.count);
+  list.columns = whole_or(value, "columns", list.columns);
   if (value.contains("cell"))
     list.cell = size_of(value["cell"]);
   if (value.contains("pitch"))
     list.pitch = size_of(value["pitch"]);
   if (value.contains("origin"))
     list.origin = point_of(value["origin"]);
-  list.bottom_margin = value.value("bottom_margin", list.bottom_margin);
+  list.bottom_margin = whole_or(value, "bottom_margin", list.bottom_margin);
   if (value.contains("ground"))
     list.ground = colour_of(value["ground"]);
-  list.seed = value.value("seed", list.seed);
+  list.seed = whole_or(value, "seed", list.seed);
   if (list.columns < 1 || list.count < 0 || list.step < 0)
     throw std::runtime_error("a list needs columns >= 1, count >= 0 and step >= 0");
   if (value.contains("labels")) {

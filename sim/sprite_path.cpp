@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "json_numbers.h"
+
 namespace quillet::sim {
 
 SpritePath read_sprite_path(const nlohmann::json& sprite) {
@@ -18,7 +20,7 @@ SpritePath read_sprite_path(const nlohmann::json& sprite) {
     if (!step.is_array() || step.size() != 2 || !step[0].is_number_integer() ||
         !step[1].is_number_integer())
       throw std::runtime_error("path steps must be [dx, dy] in whole pixels");
-    path.emplace_back(step[0].get<int>(), step[1].get<int>());
+    path.emplace_back(whole<int>(step[0]), whole<int>(step[1]));
   }
   return path;
 }

@@ -59,10 +59,40 @@ TEST(SimScrollListTest, EnteringTheSceneBringsTheListBackToItsTop) {
   EXPECT_EQ(device.counter("scroll"), 0);
 }
 
-TEST(SimScrollListTest, AListWithoutColumnsIsRefused) {
+TEST(SimScrollListTest, AListWithoutColumnsOrWithNumbersBeyondAnIntIsRefused) {
+  struct Edit {
+    const char* from;
+    const char* to;
+    const char* error;
+  };
+  const Edit edits[] = {
+      {"\"columns\": 4", "\"columns\": 0", "a list needs columns >= 1"},
+      {"\"step\": 150", "\"step\": 4.8e119", "number out of range"},
+      {"\"cell\": [80, 80]", "\"cell\": [80, 1e300]", "number out of range"},
+      {"[100, 100, 600, 300], \"step\"", "[100, 100, 3e9, 300], \"step\"", "number out of range"},
+      {"\"bottom_margin\": 20", "\"bottom_margin\": 20, \"seed\": -1", "number out of range"},
+      {"\"bottom_margin\": 20",
+       "\"bottom_margin\": 20, \"labels\": [{\"index\": 1e40, \"text\": \"1\"}]",
+       "number out of range"},
+  };
+  for (const auto& edit : edits) {
+    std::string text = kScenario;
+    text.replace(text.find(edit.from), std::string(edit.from).size(), edit.to);
+    try {
+      parse_scenario(text);
+      ADD_FAILURE() << "accepted: " << edit.to;
+    } catch (const std::runtime_error& error) {
+      EXPECT_NE(std::string(error.what()).find(edit.error), std::string::npos) << error.what();
+    }
+  }
+}
+
+TEST(SimScrollListTest, AHugeStepStopsAtTheBottomInsteadOfOverflowing) {
   std::string text = kScenario;
-  text.replace(text.find("\"columns\": 4"), 12, "\"columns\": 0");
-  EXPECT_THROW(parse_scenario(text), std::runtime_error);
+  const std::string step = "\"step\": 150";
+  text.replace(text.find(step), step.size(), "\"step\": 2000000000");
+  const auto scenario = parse_scenario(text);
+  EXPECT_EQ(scenario.scenes.at("list").lists.at(0).offset(5), 180);
 }
 
 }  // namespace

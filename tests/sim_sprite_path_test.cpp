@@ -41,7 +41,7 @@ TEST(SimSpritePathTest, ASpriteStandsAtEachPlaceOfItsPathInTurnAndAnswersTapsAtA
 }
 
 TEST(SimSpritePathTest, APathIsAListOfWholePixelSteps) {
-  for (const char* path : {"[]", "[[1]]", "[[1.5, 2]]", "\"east\""}) {
+  for (const char* path : {"[]", "[[1]]", "[[1.5, 2]]", "\"east\"", "[[3000000000, 0]]"}) {
     std::string text = kWalking;
     text.replace(text.find("[[0, 0], [300, 40], [600, 0]]"), 29, path);
     EXPECT_THROW(sim::parse_scenario(text), std::runtime_error) << path;
