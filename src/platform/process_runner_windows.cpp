@@ -3,12 +3,17 @@
 // (process_runner_posix.cpp).
 #ifdef _WIN32
 
+#include <algorithm>
+#include <chrono>
+#include <limits>
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 
 #include <windows.h>
 
+#include "platform/clock.h"
 #include "platform/process_runner.h"
 
 namespace quillet {
@@ -50,13 +55,13 @@ ProcessResult SystemProcessRunner::run(const std::vector<std::string>& argv,
   result.started = true;
   process.closeWriteChannel();
 
-  // waitForFinished takes an int of milliseconds; a longer bound waits that long.
-  double limit_ms = timeout_seconds * 1000.0;
-  if (!(limit_ms >= 1))
-    limit_ms = 1;
-  if (limit_ms > 2147483647.0)
-    limit_ms = 2147483647.0;
-  if (!process.waitForFinished(static_cast<int>(limit_ms))) {
+  // waitForFinished takes an int of milliseconds; a longer bound waits that
+  // long. (max) in brackets: windows.h defines a max macro.
+  const long long bound_ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(wait_duration(timeout_seconds)).count();
+  const int limit_ms =
+      static_cast<int>(std::clamp<long long>(bound_ms, 1, (std::numeric_limits<int>::max)()));
+  if (!process.waitForFinished(limit_ms)) {
     process.kill();
     process.waitForFinished(5000);
     result.timed_out = true;
