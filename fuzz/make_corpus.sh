@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Writes the seed corpus of every fuzz target into DIR/<target>/ (default
-# build-fuzz/seeds): small valid inputs and a few broken ones, made here or
+# build-asan/fuzz-seeds): small valid inputs and a few broken ones, made here or
 # copied from the shipped data, so that nothing large is kept in the tree.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-out="${1:-$root/build-fuzz/seeds}"
+out="${1:-$root/build-asan/fuzz-seeds}"
 rm -rf "$out"
 mkdir -p "$out"/{fuzz_device_list,fuzz_getprop,fuzz_capture_decode,fuzz_config_codec,fuzz_coordinate_scripts,fuzz_scenario}
 

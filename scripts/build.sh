@@ -11,7 +11,13 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${QUILLET_BUILD_DIR:-$root/build}"
 source "$root/scripts/compiler-cache.sh"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Line tables are all the debug information the crash log and a debugger's
+# backtrace need; full -g makes every compile a third slower.
+# QUILLET_SCENARIO_SUITES=OFF leaves out the unit, scenario and widget suites
+# (the test command runs them in the sanitizer build).
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+  -DQUILLET_SCENARIO_SUITES="${QUILLET_SCENARIO_SUITES:-ON}" >/dev/null
 targets=()
 for target in "$@"; do targets+=(--target "$target"); done
 

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# Builds the unit and window tests with AddressSanitizer and
-# UndefinedBehaviorSanitizer into a build directory of their own and runs
-# them with leak detection on. Any finding fails the run; the only leaks
-# let through are those listed, each with its reason, in
-# tests/sanitizers/lsan.supp.
+# Builds the unit, scenario and widget tests with AddressSanitizer and
+# UndefinedBehaviorSanitizer (scripts/sanitizer-build.sh) and runs them with
+# leak detection on, then the window tests on a real X server (ctest -L xvfb)
+# from the same build. Any finding fails the run; the only leaks let through
+# are those listed, each with its reason, in tests/sanitizers/lsan.supp. The
+# fuzz targets are built here too, for scripts/fuzz.sh.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${QUILLET_SANITIZER_BUILD_DIR:-$root/build-asan}"
-source "$root/scripts/compiler-cache.sh"
-flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+source "$root/scripts/sanitizer-build.sh"
+build="$sanitizer_build"
 
 # Set before the build too: listing the tests after linking runs them. The
 # window tests unwind full stacks on every allocation, so that a suppression
@@ -22,11 +22,8 @@ export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppres
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 started=$(date +%s)
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
-  -DQUILLET_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --target quillet_unit_tests quillet_ui_tests \
-  --parallel "$(nproc 2>/dev/null || echo 2)"
+configure_sanitizer_build
+build_sanitizer_targets quillet_unit_tests quillet_ui_tests fuzz_targets
 echo "sanitizers: build took $(($(date +%s) - started)) s"
 
 # Each suite runs as one shard per core at once (the instrumented scenario
@@ -58,5 +55,16 @@ for suite in quillet_unit_tests quillet_ui_tests; do
   done
   echo "sanitizers: $suite took $(($(date +%s) - run_started)) s"
 done
+# The window at the common screen sizes and the home page's picture, under
+# xvfb-run. The X libraries keep what they allocate for the process's life,
+# so leak detection is off here; every other check stays on.
+run_started=$(date +%s)
+echo "sanitizers: the window tests on a real X server"
+if ! (cd "$build" && ASAN_OPTIONS="${asan_common/detect_leaks=1/detect_leaks=0}" \
+        ctest --output-on-failure --timeout 600 -L xvfb); then
+  echo "sanitizers: the window tests on a real X server FAILED"
+  status=1
+fi
+echo "sanitizers: the X server tests took $(($(date +%s) - run_started)) s"
 echo "sanitizers: all took $(($(date +%s) - started)) s"
 exit "$status"

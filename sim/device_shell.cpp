@@ -158,7 +158,10 @@ ShellReply run_command_line(const std::string& line, const ToolRunner& run_tool,
       reply.out += reply.err;
       reply.err.clear();
     }
-    if (!command.discard_out)
+    // A capture's output is megabytes: the first output moves, not copies.
+    if (!command.discard_out && total.out.empty())
+      total.out = std::move(reply.out);
+    else if (!command.discard_out)
       total.out += reply.out;
     if (!command.discard_err)
       total.err += reply.err;

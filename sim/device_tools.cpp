@@ -4,6 +4,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "platform/process_runner.h"
 #include "sim_device.h"
 
 namespace quillet::sim {
@@ -126,7 +127,10 @@ ShellReply SimDevice::tool_screencap(const std::vector<std::string>& argv) {
   }
   std::string bytes;
   if (png || (file && file->size() > 4 && file->substr(file->size() - 4) == ".png")) {
-    bytes = renderer_.png(scene_locked(), scenario_.counters, captures_++);
+    // Into the spare buffer the calling thread handed back after its last
+    // capture, if any: no fresh megabytes for every look.
+    bytes = take_output_buffer();
+    bytes.assign(renderer_.png(scene_locked(), scenario_.counters, captures_++));
     if (faults.corrupt_captures != 0) {
       if (faults.corrupt_captures > 0)
         --faults.corrupt_captures;
@@ -142,10 +146,10 @@ ShellReply SimDevice::tool_screencap(const std::vector<std::string>& argv) {
     bytes.append(reinterpret_cast<const char*>(rgba.data), rgba.total() * 4);
   }
   if (file) {
-    scenario_.files[*file] = bytes;
+    scenario_.files[*file] = std::move(bytes);
     return ok();
   }
-  return ok(bytes);
+  return ok(std::move(bytes));
 }
 
 ShellReply SimDevice::tool_sendevent(const std::vector<std::string>& argv) {

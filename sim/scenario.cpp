@@ -270,7 +270,7 @@ Scenario parse_scenario(const std::string& json_text) {
         "start", scenario.scenes.empty() ? std::string() : scenario.scenes.begin()->first);
     for (const auto& [name, value] : member(root, "sequences", true).items()) {
       scenario.sequences[name] = {value.at("scenes").get<std::vector<std::string>>(),
-                                  value.value("cycle", true)};
+                                  value.value("cycle", false)};
     }
     for (const auto& [name, value] : member(root, "branches", true).items()) {
       Branch branch;

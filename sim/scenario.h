@@ -142,7 +142,7 @@ struct Scene {
 // Outcomes handed out in turn; the last repeats unless `cycle` starts over.
 struct Sequence {
   std::vector<std::string> scenes;
-  bool cycle = true;
+  bool cycle = false;
 };
 
 struct DeviceEntry {

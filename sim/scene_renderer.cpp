@@ -7,6 +7,9 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/template_matcher_workspace.h"
+#include "png_encode.h"
+
 namespace quillet::sim {
 
 cv::Mat textured_background(int width, int height, uint32_t seed, const cv::Scalar& tone) {
@@ -211,13 +214,9 @@ SceneRenderer::Entry& SceneRenderer::entry(const Scene& scene,
     return found->second;
   Entry fresh;
   fresh.frame = render(scene, counters, variant);
-  cv::Mat rgba;
-  cv::cvtColor(fresh.frame, rgba, cv::COLOR_BGR2BGRA);
-  std::vector<unsigned char> bytes;
   // Stored, not deflated: every capture is decoded again, and inflating a
   // textured screen costs far more than reading the larger file.
-  cv::imencode(".png", rgba, bytes, {cv::IMWRITE_PNG_COMPRESSION, 0});
-  fresh.png.assign(bytes.begin(), bytes.end());
+  fresh.png = encode_screen_png(fresh.frame);
   ++encodes_;
   return cache_.emplace(key, std::move(fresh)).first->second;
 }
@@ -231,7 +230,25 @@ const cv::Mat& SceneRenderer::frame(const Scene& scene, const std::map<std::stri
 const std::string& SceneRenderer::png(const Scene& scene,
                                       const std::map<std::string, int>& counters, int variant) {
   std::lock_guard<std::mutex> lock(mutex_);
-  return entry(scene, counters, variant).png;
+  const Entry& given = entry(scene, counters, variant);
+  if (handed_out_[0] != &given) {
+    std::move_backward(handed_out_.begin(), handed_out_.end() - 1, handed_out_.end());
+    handed_out_[0] = &given;
+  }
+  return given.png;
+}
+
+std::optional<cv::Mat> SceneRenderer::frame_of_png(const std::string& png) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const Entry* given : handed_out_) {
+    if (given == nullptr || given->png.size() != png.size() || given->png != png)
+      continue;
+    thread_local cv::Mat target;
+    reclaim(target);
+    given->frame.copyTo(target);
+    return target;
+  }
+  return std::nullopt;
 }
 
 }  // namespace quillet::sim

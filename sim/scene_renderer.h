@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include <opencv2/core.hpp>
@@ -26,6 +28,10 @@ class SceneRenderer {
   const std::string& png(const Scene& scene, const std::map<std::string, int>& counters = {},
                          int variant = 0);
 
+  // The picture whose PNG `png` is, among the last few handed out, copied
+  // into memory the calling thread reuses; nothing for any other bytes.
+  std::optional<cv::Mat> frame_of_png(const std::string& png);
+
   // How many distinct pictures the scene has: 1 without jittered sprites.
   static int variants(const Scene& scene);
 
@@ -47,7 +53,8 @@ class SceneRenderer {
   int width_, height_;
   std::string template_root_;
   std::mutex mutex_;
-  std::map<std::string, Entry> cache_;
+  std::map<std::string, Entry> cache_;        // entries stay where they are once made
+  std::array<const Entry*, 4> handed_out_{};  // the latest PNGs given, newest first
   std::map<std::string, cv::Mat> templates_;
   int renders_ = 0;
   int encodes_ = 0;

@@ -134,7 +134,8 @@ ProcessResult SimRunner::run(const std::vector<std::string>& argv, double timeou
     for (size_t i = 1; i < args.size(); ++i)
       quoted += (i > 1 ? " " : "") + quote_for_device_shell(args[i]);
     ShellReply reply = device_->shell(quoted);
-    return finished(0, reply.out + reply.err);
+    reply.out += reply.err;
+    return finished(0, std::move(reply.out));
   }
   if (line.empty())
     return finished(1, "", "error: interactive shell is not available\n");
@@ -143,7 +144,11 @@ ProcessResult SimRunner::run(const std::vector<std::string>& argv, double timeou
     reply.out = translate_line_ends(reply.out);
     reply.err = translate_line_ends(reply.err);
   }
-  return finished(reply.exit_code, reply.out, reply.err);
+  return finished(reply.exit_code, std::move(reply.out), std::move(reply.err));
+}
+
+std::optional<cv::Mat> SimRunner::frame_for(const std::string& png) {
+  return device_->renderer().frame_of_png(png);
 }
 
 ProcessResult SimRunner::host_command(const std::vector<std::string>& args,

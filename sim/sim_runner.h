@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/clock.h"
+#include "platform/frame_hand_over.h"
 #include "platform/process_runner.h"
 #include "sim_device.h"
 
@@ -11,11 +12,14 @@ namespace quillet::sim {
 // Answers `adb` argument vectors from the simulated device, in the clock's
 // time: every command costs a little device time, a slow command costs its
 // delay, and one slower than the caller's bound is cut as a real hang would be.
-class SimRunner : public ProcessRunner {
+// It also hands over the frames of the captures it answers, so a script in
+// the same process need not decode them.
+class SimRunner : public ProcessRunner, public FrameHandOver {
  public:
   SimRunner(std::shared_ptr<SimDevice> device, std::shared_ptr<Clock> clock);
 
   ProcessResult run(const std::vector<std::string>& argv, double timeout_seconds) override;
+  std::optional<cv::Mat> frame_for(const std::string& png) override;
 
   // Virtual seconds each kind of command takes.
   static constexpr double kCommandCost = 0.05;

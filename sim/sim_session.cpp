@@ -10,8 +10,9 @@ SimSession make_sim_session(Scenario scenario) {
   session.clock = scenario.start_time ? std::make_shared<VirtualClock>(*scenario.start_time)
                                       : std::make_shared<VirtualClock>();
   session.device = std::make_shared<SimDevice>(std::move(scenario), session.clock);
-  session.runtime = Runtime{std::make_shared<SimRunner>(session.device, session.clock),
-                            session.clock, std::make_shared<MemoMatcher>()};
+  auto runner = std::make_shared<SimRunner>(session.device, session.clock);
+  session.runtime = Runtime{runner, session.clock, std::make_shared<MemoMatcher>()};
+  session.runtime.hand_over = runner;
   return session;
 }
 

@@ -5,6 +5,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "adb/adb_manager.h"
+#include "adb/png_decode.h"
 #include "adb/screenshot.h"
 #include "image_recognition/image_conversion.h"
 #include "image_recognition/image_recognizer.h"
@@ -83,6 +84,32 @@ TEST(SimBridgeTest, BothCapturesGiveTheRenderedScreen) {
   // The same screen twice costs one encode.
   shot.capture_to_memory();
   EXPECT_EQ(session.device->renderer().encodes(), 1);
+}
+
+TEST(SimBridgeTest, HandedOverFramesAreWhatTheirBytesDecodeTo) {
+  auto session = testing::session_for(testing::demo_scenario());
+  auto& runner = dynamic_cast<sim::SimRunner&>(*session.runtime.runner);
+  const auto capture = runner.run({"adb", "shell", "screencap", "-p"}, 10);
+  std::string error;
+  const auto decoded = decode_capture_frame(capture.out, error);
+  ASSERT_TRUE(decoded) << error;
+  auto handed = runner.frame_for(capture.out);
+  ASSERT_TRUE(handed);
+  EXPECT_TRUE(same_pixels(*handed, *decoded));
+  // The caller may write into what it was given; the device's picture stays.
+  handed->setTo(cv::Scalar::all(0));
+  EXPECT_TRUE(same_pixels(*runner.frame_for(capture.out), *decoded));
+
+  // Bytes it did not make, or made and then cut short, are decoded as usual.
+  std::string changed = capture.out;
+  changed[changed.size() / 2] ^= 1;
+  EXPECT_FALSE(runner.frame_for(changed));
+  EXPECT_FALSE(runner.frame_for(changed.substr(0, changed.size() / 2)));
+  session.device->with_faults([](sim::Faults& faults) { faults.corrupt_captures = 1; });
+  PrintCapture printed;
+  EXPECT_FALSE(Screenshot("adb", {}, {}, session.runtime).capture_frame());
+  ASSERT_EQ(printed.lines().size(), 1u);
+  EXPECT_EQ(printed.lines()[0].rfind("捕获截图失败: PNG解码失败", 0), 0u) << printed.lines()[0];
 }
 
 TEST(SimBridgeTest, TapsMoveBetweenScenesOnlyInsideRegions) {

@@ -53,7 +53,11 @@ std::optional<CapturedImage> Screenshot::capture_to_memory() {
 std::optional<cv::Mat> Screenshot::capture_frame() {
   std::string error;
   if (auto bytes = fetch_capture(error)) {
-    auto frame = decode_capture_frame(*bytes, error);
+    std::optional<cv::Mat> frame;
+    if (runtime_.hand_over)
+      frame = runtime_.hand_over->frame_for(*bytes);
+    if (!frame)
+      frame = decode_capture_frame(*bytes, error);
     recycle_output_buffer(std::move(*bytes));
     if (frame)
       return frame;

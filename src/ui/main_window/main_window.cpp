@@ -37,70 +37,73 @@ WindowServices WindowServices::system() {
     return screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
   };
   services.make_arena = [](const std::string& device, const std::string& adb,
-                           const ArenaOptions& options, const Runtime& runtime) {
-    return std::make_shared<ArenaScript>(device, adb, options, runtime);
+                           const ArenaOptions& options, const Runtime& script_runtime) {
+    return std::make_shared<ArenaScript>(device, adb, options, script_runtime);
   };
   services.make_bond_duel = [](const std::string& device, const std::string& adb,
-                               const ArenaOptions& options, const Runtime& runtime) {
-    return std::make_shared<BondDuelScript>(device, adb, options, runtime);
+                               const ArenaOptions& options, const Runtime& script_runtime) {
+    return std::make_shared<BondDuelScript>(device, adb, options, script_runtime);
   };
   services.make_attack_defense = [](const std::string& device, const std::string& adb,
                                     const ArenaOptions& options, const std::string& strategy,
-                                    const Runtime& runtime) {
-    return std::make_shared<AttackDefenseTrainingScript>(device, adb, options, strategy, runtime);
+                                    const Runtime& script_runtime) {
+    return std::make_shared<AttackDefenseTrainingScript>(device, adb, options, strategy,
+                                                         script_runtime);
   };
   services.make_twin_trial = [](const std::string& device, const std::string& adb,
                                 const ArenaOptions& options, const std::string& role,
-                                const Runtime& runtime) {
-    return std::make_shared<TwinTrialScript>(device, adb, options, role, runtime);
+                                const Runtime& script_runtime) {
+    return std::make_shared<TwinTrialScript>(device, adb, options, role, script_runtime);
   };
   services.make_peak_trial = [](const std::string& device, const std::string& adb,
-                                const ArenaOptions& options, const Runtime& runtime) {
-    return std::make_shared<PeakTrialScript>(device, adb, options, runtime);
+                                const ArenaOptions& options, const Runtime& script_runtime) {
+    return std::make_shared<PeakTrialScript>(device, adb, options, script_runtime);
   };
   services.make_champion_trial = [](const std::string& device, const std::string& adb,
                                     int max_matches, const ArenaOptions& options,
-                                    const Runtime& runtime) {
-    return std::make_shared<ChampionTrialScript>(device, adb, max_matches, options, runtime);
+                                    const Runtime& script_runtime) {
+    return std::make_shared<ChampionTrialScript>(device, adb, max_matches, options, script_runtime);
   };
   services.make_seal_trial = [](const std::string& device, const std::string& adb, bool full_daily,
-                                const Runtime& runtime) {
-    return std::make_shared<SealTrialScript>(device, adb, full_daily, runtime);
+                                const Runtime& script_runtime) {
+    return std::make_shared<SealTrialScript>(device, adb, full_daily, script_runtime);
   };
   services.make_alliance = [](const std::string& device, const std::string& adb,
-                              const Runtime& runtime) {
-    return std::make_shared<AllianceScript>(device, adb, std::nullopt, runtime);
+                              const Runtime& script_runtime) {
+    return std::make_shared<AllianceScript>(device, adb, std::nullopt, script_runtime);
   };
   services.make_yabiao = [](const std::string& device, const std::string& adb,
                             const std::optional<std::string>& password, bool double_run,
-                            const Runtime& runtime) {
-    return std::make_shared<YabiaoScript>(device, adb, std::nullopt, password, double_run, runtime);
+                            const Runtime& script_runtime) {
+    return std::make_shared<YabiaoScript>(device, adb, std::nullopt, password, double_run,
+                                          script_runtime);
   };
   services.make_sa = [](const std::string& device, const std::string& adb,
-                        const std::optional<std::string>& country, const Runtime& runtime) {
-    return std::make_shared<SaScript>(device, adb, country, runtime);
+                        const std::optional<std::string>& country, const Runtime& script_runtime) {
+    return std::make_shared<SaScript>(device, adb, country, script_runtime);
   };
   services.make_ninja_fragments = [](const std::string& device, const std::string& adb,
-                                     bool force_sweep, const Runtime& runtime) {
+                                     bool force_sweep, const Runtime& script_runtime) {
     return std::make_shared<NinjaFragmentsScript>(device, adb, std::nullopt, force_sweep,
-                                                  std::nullopt, runtime);
+                                                  std::nullopt, script_runtime);
   };
   services.make_daily_combination = [](const DailyCombinationOptions& options,
-                                       const Runtime& runtime) {
-    return quillet::make_daily_combination(options, runtime);
+                                       const Runtime& script_runtime) {
+    return quillet::make_daily_combination(options, script_runtime);
   };
   services.make_hot_spring = [](const std::string& device, const std::string& adb,
-                                bool skip_ninja_selection, const Runtime& runtime) {
-    return std::make_shared<HotSpringScript>(device, adb, skip_ninja_selection, runtime);
+                                bool skip_ninja_selection, const Runtime& script_runtime) {
+    return std::make_shared<HotSpringScript>(device, adb, skip_ninja_selection, script_runtime);
   };
   services.make_ninja_talisman = [](const std::string& device, const std::string& adb,
                                     const std::optional<std::string>& password,
-                                    const Runtime& runtime) {
-    return std::make_shared<NinjaTalismanScript>(device, adb, std::nullopt, password, runtime);
+                                    const Runtime& script_runtime) {
+    return std::make_shared<NinjaTalismanScript>(device, adb, std::nullopt, password,
+                                                 script_runtime);
   };
   services.make_dreamland = [](const std::string& device, const std::string& adb,
-                               const Runtime& runtime) {
-    return std::make_shared<DreamlandScript>(device, adb, runtime);
+                               const Runtime& script_runtime) {
+    return std::make_shared<DreamlandScript>(device, adb, script_runtime);
   };
   // Workers still inside a capture or a sleep must not hold the exit up.
   services.end_process = [] { std::_Exit(0); };
