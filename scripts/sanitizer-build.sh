@@ -3,7 +3,10 @@
 # coverage hooks in every object, so the test suites and the fuzz targets link
 # against the same compiled code (outside a fuzz target the hooks do nothing).
 # -O1 with line tables only: a third of the compile time of -O2 -g, and every
-# report still names file and line.
+# report still names file and line. No precompiled headers here: clang writes
+# the checkout's own paths into them, so the compiler cache could serve no
+# other checkout (and this build so checks that every file includes what it
+# uses).
 sanitizer_build="${QUILLET_SANITIZER_BUILD_DIR:-$root/build-asan}"
 sanitizer_flags="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 
@@ -14,7 +17,8 @@ configure_sanitizer_build() {
     -DCMAKE_CXX_FLAGS="$sanitizer_flags" \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
-    -DQUILLET_SCENARIO_SUITES=ON -DQUILLET_FUZZ=ON -DQUILLET_BUILD_BENCH=OFF >/dev/null
+    -DQUILLET_SCENARIO_SUITES=ON -DQUILLET_FUZZ=ON -DQUILLET_BUILD_BENCH=OFF -DQUILLET_PCH=OFF \
+    >/dev/null
 }
 
 # build_sanitizer_targets TARGET...
