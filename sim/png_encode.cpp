@@ -48,8 +48,8 @@ std::string encode_screen_png(const cv::Mat& bgr) {
   std::string header;
   put_u32(header, static_cast<uint32_t>(rgba.cols));
   put_u32(header, static_cast<uint32_t>(rgba.rows));
-  header +=
-      std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA, deflate, no filter set, no interlace
+  // 8 bits a channel, RGBA, deflate, the standard filter set, no interlace.
+  header += std::string("\x08\x06\x00\x00\x00", 5);
 
   std::string png("\x89PNG\r\n\x1a\n", 8);
   png.reserve(png.size() + idat.size() + 64);
