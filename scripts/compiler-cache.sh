@@ -1,6 +1,6 @@
 # Sourced by the build scripts: compile through ccache when it is installed.
 # Paths are hashed relative to the checkout, so two clones of the project
-# share one cache; the precompiled headers are cached too (their files carry
+# share one cache; gcc's precompiled headers are cached too (their files carry
 # build-time stamps that do not change what a compile gives). Settings
 # already in the environment win.
 if command -v ccache >/dev/null 2>&1; then
