@@ -8,6 +8,9 @@
 #              X server under AddressSanitizer and UndefinedBehaviorSanitizer
 #   tsan       the daily pipeline's stop() from a second thread
 #   fuzz       every fuzz target for QUILLET_FUZZ_SECONDS (default 45) each
+#   windows    the Windows cross-build of the system-facing units and the
+#              updater, its tests under Wine, and the check that no
+#              Windows-only code lies outside it
 # Every stage runs even when one before it failed; any failure fails the
 # command. Each stage prints its time as it ends and all of them at the end;
 # QUILLET_TIMINGS=1 adds the compiler cache's figures. Arguments go to the
@@ -47,6 +50,7 @@ stage plain plain_tests "$@"
 stage sanitizers bash "$root/scripts/test-sanitizers.sh"
 stage tsan bash "$root/scripts/test-tsan.sh"
 stage fuzz bash "$root/scripts/fuzz.sh" "${QUILLET_FUZZ_SECONDS:-45}"
+stage windows bash "$root/scripts/test-windows.sh"
 
 echo "quillet: stage times"
 printf 'quillet:   %s\n' "${summary[@]}"

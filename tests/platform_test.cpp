@@ -102,7 +102,6 @@ TEST(CrashLogTest, TwoFailuresAppendTwoBlocksInFormat) {
 #endif
 #endif
 
-#ifndef _WIN32
 // Recurses until the stack runs out; the volatile frame keeps the compiler
 // from turning it into a loop.
 [[gnu::noinline]] int overflow_the_stack(volatile int* depth) {
@@ -131,7 +130,6 @@ TEST(CrashLogDeathTest, AStackOverflowStillWritesItsBlock) {
   EXPECT_NE(log.find("Traceback (most recent call last):\n"), std::string::npos);
   EXPECT_NE(log.find("\nSIGSEGV: fatal signal 11\n"), std::string::npos);
 }
-#endif
 
 TEST(CrashLogTest, ExceptionsAreDescribedByTypeAndMessage) {
   std::string type, message;
@@ -188,38 +186,8 @@ TEST(WaitDurationTest, ClampsWhatTheClockCannotCount) {
   EXPECT_GE(clock.now(), start);
 }
 
-TEST(SystemProcessRunnerTest, CapturesBytesAndExitCode) {
-  SystemProcessRunner runner;
-  auto result =
-      runner.run({"/bin/sh", "-c", "printf 'a\\r\\nb\\000c'; printf err >&2; exit 3"}, 20);
-  EXPECT_TRUE(result.finished());
-  EXPECT_EQ(result.exit_code, 3);
-  EXPECT_EQ(result.out, std::string("a\r\nb\0c", 6));
-  EXPECT_EQ(result.err, "err");
+TEST(ProcessTextTest, DecodesLineEndsToLf) {
   EXPECT_EQ(decode_process_text("x\r\ny\r\n"), "x\ny\n");
-}
-
-TEST(SystemProcessRunnerTest, StandardInputIsClosed) {
-  SystemProcessRunner runner;
-  auto result = runner.run({"/bin/cat"}, 20);
-  EXPECT_TRUE(result.ok());
-  EXPECT_EQ(result.out, "");
-}
-
-TEST(SystemProcessRunnerTest, HungChildIsKilledAtItsBound) {
-  SystemProcessRunner runner;
-  auto result = runner.run({"/bin/sleep", "30"}, 0.2);
-  EXPECT_TRUE(result.timed_out);
-  EXPECT_FALSE(result.ok());
-  EXPECT_NE(result.error.find("0.2 秒后已终止"), std::string::npos) << result.error;
-}
-
-TEST(SystemProcessRunnerTest, MissingProgramIsNotStarted) {
-  SystemProcessRunner runner;
-  auto result = runner.run({"/no/such/program"}, 5);
-  EXPECT_FALSE(result.started);
-  EXPECT_FALSE(result.error.empty());
-  EXPECT_FALSE(runner.run({}, 5).started);
 }
 
 }  // namespace

@@ -18,10 +18,8 @@
 #include "tcp_socket.h"
 #include "transport_stream.h"
 
-#ifndef _WIN32
 #include <sys/resource.h>
 #include <unistd.h>
-#endif
 
 namespace quillet::sim::transport {
 namespace {
@@ -242,7 +240,6 @@ TEST(SimDaemonTest, BacksOffWhileAcceptFails) {
   EXPECT_DOUBLE_EQ(accept_backoff_seconds(1000), 2.0);
 }
 
-#ifndef _WIN32
 // In a child process: a listener with a client waiting, and no descriptor
 // left to take it with. Exits 0 when accept reports the failure.
 [[noreturn]] void accept_without_descriptors() {
@@ -263,7 +260,6 @@ TEST(SimDaemonTest, BacksOffWhileAcceptFails) {
 TEST(SimDaemonDeathTest, AcceptOutOfDescriptorsIsAFailureNotAnIdlePoll) {
   EXPECT_EXIT(accept_without_descriptors(), ::testing::ExitedWithCode(0), "accept: .+");
 }
-#endif
 
 }  // namespace
 }  // namespace quillet::sim::transport

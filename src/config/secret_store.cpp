@@ -6,11 +6,16 @@
 #include <filesystem>
 #include <fstream>
 
-#include <QByteArray>
+#include "utils/base64.h"
 
 #ifdef _WIN32
-#include <dpapi.h>
+// The data-protection declarations need the crypto header, which the lean
+// windows.h leaves out.
 #include <windows.h>
+
+#include <wincrypt.h>
+
+#include <dpapi.h>
 #else
 #include <fcntl.h>
 #include <sodium.h>
@@ -21,22 +26,6 @@
 namespace quillet {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string to_base64(const std::string& bytes) {
-  return QByteArray(bytes.data(), static_cast<int>(bytes.size())).toBase64().toStdString();
-}
-
-std::optional<std::string> from_base64(const std::string& text) {
-  auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(text),
-                                                QByteArray::AbortOnBase64DecodingErrors);
-  if (!decoded || text.empty())
-    return std::nullopt;
-  return decoded.decoded.toStdString();
-}
-
-}  // namespace
 
 std::optional<std::string> SecretStore::unprotect(const std::string& stored) {
   Opened opened = open(stored);

@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,53 +14,12 @@ namespace quillet::home {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string env_text(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
-std::string cache_below(const std::string& base) {
-  return (fs::u8path(base) / "QLT" / "cache" / "home").u8string();
-}
-
-}  // namespace
-
 std::string join_path(const std::string& dir, const std::string& name) {
   return (fs::u8path(dir) / fs::u8path(name)).u8string();
 }
 
-bool is_writable_dir(const std::string& dir) {
-  std::error_code error;
-  fs::create_directories(fs::u8path(dir), error);
-  if (!fs::is_directory(fs::u8path(dir), error))
-    return false;
-  const fs::path probe = fs::u8path(dir) / ".write_test";
-  {
-    std::ofstream out(probe, std::ios::binary | std::ios::trunc);
-    out << "ok";
-    if (!out.flush())
-      return false;
-  }
-  return fs::remove(probe, error);
-}
-
-std::string choose_cache_dir(const std::string& app_data, const std::string& home_dir,
-                             const std::string& temp_dir) {
-  const std::string first = cache_below(app_data.empty() ? home_dir : app_data);
-  if (is_writable_dir(first))
-    return first;
-  return cache_below(temp_dir);
-}
-
 const std::string& user_cache_dir() {
-  static const std::string chosen = [] {
-    std::error_code error;
-    const fs::path temp = fs::temp_directory_path(error);
-    return choose_cache_dir(env_text("APPDATA"), QDir::homePath().toStdString(),
-                            error ? std::string(".") : temp.u8string());
-  }();
+  static const std::string chosen = cache_dir_from_environment();
   return chosen;
 }
 

@@ -5,21 +5,13 @@
 
 #include <nlohmann/json.hpp>
 
-namespace quillet::home {
+#include "home/cache_folder.h"
 
-// The home cache folder: "QLT/cache/home" under the per-user data folder
-// (`app_data`, else `home_dir` when that is empty), or under `temp_dir` when
-// the first cannot be created and written.
-std::string choose_cache_dir(const std::string& app_data, const std::string& home_dir,
-                             const std::string& temp_dir);
+namespace quillet::home {
 
 // The folder for this user, chosen once (APPDATA, the home folder, the system
 // temporary folder).
 const std::string& user_cache_dir();
-
-// Whether the folder exists or can be made, and a probe file can be written
-// in it and removed again.
-bool is_writable_dir(const std::string& dir);
 
 // Writes the bytes to a fresh temporary file beside `path` and renames it over
 // `path`, so a reader sees the old file or the whole new one, never a torn

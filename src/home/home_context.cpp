@@ -1,9 +1,8 @@
 #include "home/home_context.h"
 
-#include <cstdlib>
-
 #include "home/client_get.h"
 #include "home/home_cache.h"
+#include "platform/environment.h"
 #include "utils/resource_path.h"
 
 namespace quillet::home {
@@ -16,10 +15,7 @@ HomeContext HomeContext::system() {
   context.sites = home_sites();
   static const auto clock = std::make_shared<SystemClock>();
   context.clock = clock;
-  context.env = [](const char* name) {
-    const char* value = std::getenv(name);
-    return std::string(value ? value : "");
-  };
+  context.env = [](const char* name) { return environment_variable(name).value_or(std::string()); };
   return context;
 }
 

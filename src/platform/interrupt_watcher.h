@@ -18,8 +18,11 @@ class InterruptWatcher {
 
   bool interrupted() const;
 
- private:
+  // Opaque; named here so that the Windows console handler, which gets no
+  // context argument, can reach the active watcher's state.
   struct State;
+
+ private:
   std::unique_ptr<State> state_;
 };
 

@@ -1,6 +1,6 @@
 #include "platform/process_runner.h"
 
-#include <QString>
+#include <charconv>
 
 namespace quillet {
 
@@ -30,19 +30,17 @@ std::string take_output_buffer() {
 }
 
 std::string timeout_message(const std::vector<std::string>& argv, double timeout_seconds) {
-  return "命令超时，" + QString::number(timeout_seconds, 'g', 6).toStdString() +
-         " 秒后已终止: " + join_command(argv);
+  // Six significant digits, shortest form, whatever the locale: "0.2", "1e+300".
+  char seconds[32];
+  const auto end = std::to_chars(seconds, seconds + sizeof seconds, timeout_seconds,
+                                 std::chars_format::general, 6)
+                       .ptr;
+  return "命令超时，" + std::string(seconds, end) + " 秒后已终止: " + join_command(argv);
 }
 
 std::string overflow_message(const std::vector<std::string>& argv, size_t output_cap) {
   return "命令输出超过 " + std::to_string(output_cap >> 20) +
          " MiB 上限，已终止: " + join_command(argv);
-}
-
-std::string decode_process_text(const std::string& bytes) {
-  QString text = QString::fromLocal8Bit(bytes.data(), static_cast<int>(bytes.size()));
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  return text.toStdString();
 }
 
 std::string join_command(const std::vector<std::string>& argv) {

@@ -51,8 +51,9 @@ inline constexpr size_t kProcessOutputCap = size_t(64) << 20;  // 64 MiB
 
 // The runner that starts real processes. On POSIX systems the child is
 // started with posix_spawn (no copy of this process's memory is made) in a
-// process group of its own, so that a time-out kills it and everything it
-// started; on Windows through QProcess with a hidden console.
+// process group of its own, on Windows with CreateProcessW in a job object of
+// its own and no console window; either way a time-out or an overflow ends
+// it and everything it started.
 class SystemProcessRunner : public ProcessRunner {
  public:
   explicit SystemProcessRunner(size_t output_cap = kProcessOutputCap) : output_cap_(output_cap) {}
@@ -76,6 +77,7 @@ std::string overflow_message(const std::vector<std::string>& argv, size_t output
 
 // Decodes a child's text output the way text-mode calls do: the system's
 // locale encoding (the ANSI code page on Windows) to UTF-8, CR LF to LF.
+// (Through Qt: process_text.cpp, outside the system-facing units.)
 std::string decode_process_text(const std::string& bytes);
 
 // The argument vector as one readable line, for messages.

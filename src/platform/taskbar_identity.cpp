@@ -3,15 +3,15 @@
 #ifdef _WIN32
 #include <shobjidl.h>
 #include <windows.h>
-#include <QString>
+
+#include "platform/windows_text.h"
 #endif
 
 namespace quillet {
 
 #ifdef _WIN32
 bool set_taskbar_identity(const std::string& app_id) {
-  const std::wstring wide = QString::fromStdString(app_id).toStdWString();
-  return SUCCEEDED(SetCurrentProcessExplicitAppUserModelID(wide.c_str()));
+  return SUCCEEDED(SetCurrentProcessExplicitAppUserModelID(widen(app_id).c_str()));
 }
 #else
 bool set_taskbar_identity(const std::string&) {

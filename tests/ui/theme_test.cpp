@@ -15,6 +15,7 @@
 
 #include "pixel_probe.h"
 #include "platform/print_sink.h"
+#include "platform/program_names.h"
 #include "ui/main_window/executable_filter.h"
 #include "ui/widgets/capsule_tabs.h"
 #include "ui/widgets/confirm_dialog.h"
@@ -277,11 +278,10 @@ TEST(ExecutableFilterTest, ThePickerListsProgramsAndFolders) {
   const QStringList names = patterns.match(filter.name_filter).captured(1).split(' ');
   const QStringList listed =
       QDir(QString::fromStdString(folder.string())).entryList(names, filter.entries, QDir::Name);
-#ifdef _WIN32
-  EXPECT_EQ(listed, (QStringList{"adb.exe", "platform-tools"}));
-#else
-  EXPECT_EQ(listed, (QStringList{"adb", "adb.exe", "platform-tools"}));
-#endif
+  // Without the execute-permission rule only the ".exe" name is a program.
+  EXPECT_EQ(listed, executable_names().needs_execute_permission
+                        ? (QStringList{"adb", "adb.exe", "platform-tools"})
+                        : (QStringList{"adb.exe", "platform-tools"}));
   fs::remove_all(folder);
 }
 

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/program_names.h"
 #include "support/https_test_server.h"
 #include "ui/update_dialog.h"
 #include "window_fixture.h"
@@ -118,11 +119,7 @@ class UpdateFlowTest : public MainWindowTest {
     return names;
   }
 
-#ifdef _WIN32
-  static constexpr const char* kUpdater = "QLTUpdater.exe";
-#else
-  static constexpr const char* kUpdater = "QLTUpdater";
-#endif
+  const char* const kUpdater = updater_file_name();
   HttpsTestServer server;
   fs::path install;
   std::string first, second;

@@ -8,10 +8,51 @@ bool is_separator(char c) {
   return c == '/' || c == '\\';
 }
 
+std::string lower_ascii(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+// Windows opens a device, not a file, for these names whatever follows the
+// first dot ("nul.txt", "COM1.tar.gz"): writing one would reach the device.
+bool is_device_name(const std::string& component) {
+  std::string base = lower_ascii(component.substr(0, component.find('.')));
+  while (!base.empty() && base.back() == ' ')
+    base.pop_back();
+  static const char* const kDevices[] = {"con", "prn", "aux", "nul", "conin$", "conout$"};
+  for (const char* device : kDevices)
+    if (base == device)
+      return true;
+  if (base.size() >= 4 && (base.compare(0, 3, "com") == 0 || base.compare(0, 3, "lpt") == 0)) {
+    const std::string number = base.substr(3);
+    // COM1 to COM9, and the superscript digits Windows counts as the same.
+    return (number.size() == 1 && number[0] >= '1' && number[0] <= '9') || number == "\xC2\xB9" ||
+           number == "\xC2\xB2" || number == "\xC2\xB3";
+  }
+  return false;
+}
+
+// "CONFIG~1.JSO": the short name a volume with 8.3 names gives a long one.
+// Written through it, a member reaches that file ("config.json"), whatever
+// the rules for the long names say.
+bool is_short_name_alias(const std::string& component) {
+  for (size_t tilde = component.find('~'); tilde != std::string::npos;
+       tilde = component.find('~', tilde + 1)) {
+    size_t end = tilde + 1;
+    while (end < component.size() && component[end] >= '0' && component[end] <= '9')
+      ++end;
+    if (end > tilde + 1 && (end == component.size() || component[end] == '.'))
+      return true;
+  }
+  return false;
+}
+
 // Windows drops trailing dots and blanks from a path component, so "a. " is
 // "a" and ". ." or "..." could step out of a directory there.
 bool acceptable_component(const std::string& component) {
-  if (component == "..")
+  if (component == ".." || is_device_name(component) || is_short_name_alias(component))
     return false;
   char last = component.back();
   return last != '.' && last != ' ';

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/system_error.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -17,32 +19,6 @@ namespace quillet::updater {
 
 #ifdef _WIN32
 
-namespace {
-
-std::string last_error_text() {
-  DWORD code = GetLastError();
-  wchar_t* text = nullptr;
-  DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string result = "error " + std::to_string(code);
-  if (length > 0 && text != nullptr) {
-    int size = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0, nullptr,
-                                   nullptr);
-    std::string utf8(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), utf8.data(), size, nullptr,
-                        nullptr);
-    while (!utf8.empty() && (utf8.back() == '\n' || utf8.back() == '\r'))
-      utf8.pop_back();
-    result = utf8;
-  }
-  if (text != nullptr)
-    LocalFree(text);
-  return result;
-}
-
-}  // namespace
-
 Status start_detached(const std::filesystem::path& program,
                       const std::filesystem::path& working_directory) {
   std::wstring command_line = L"\"" + program.wstring() + L"\"";
@@ -52,7 +28,7 @@ Status start_detached(const std::filesystem::path& program,
   if (!CreateProcessW(program.wstring().c_str(), command_line.data(), nullptr, nullptr, FALSE,
                       CREATE_NO_WINDOW, nullptr, working_directory.wstring().c_str(), &startup,
                       &process))
-    return Status::failure(last_error_text());
+    return Status::failure(last_system_error());
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return Status::success();

@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "core/process_start.h"
+#include "core/system_error.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -84,6 +87,13 @@ Status RealSystemOps::copy_file(const fs::path& from, const fs::path& to) {
     if (error)
       return Status::failure(describe(error, to));
   }
+#ifdef _WIN32
+  // The C++ library's copy_file refuses to replace a file here ("File
+  // exists"); the system's own copy replaces it and keeps its times.
+  if (!CopyFileW(from.c_str(), to.c_str(), FALSE))
+    return Status::failure(last_system_error() + ": " + to.u8string());
+  return Status::success();
+#else
   fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
   if (error)
     return Status::failure(describe(error, from));
@@ -96,6 +106,7 @@ Status RealSystemOps::copy_file(const fs::path& from, const fs::path& to) {
   if (!error)
     fs::last_write_time(to, time, error);
   return error ? Status::failure(describe(error, to)) : Status::success();
+#endif
 }
 
 Status RealSystemOps::copy_symlink(const fs::path& from, const fs::path& to) {

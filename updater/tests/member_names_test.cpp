@@ -29,7 +29,12 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptedCase{"assets/", {"assets"}, true},
         AcceptedCase{"./a//b/./c", {"a", "b", "c"}, false},
         AcceptedCase{"..a/b..c/.hidden", {"..a", "b..c", ".hidden"}, false},
-        AcceptedCase{"资源/说明.txt", {"资源", "说明.txt"}, false}));
+        AcceptedCase{"资源/说明.txt", {"资源", "说明.txt"}, false},
+        // Near the device and short names, but neither.
+        AcceptedCase{"console.txt/COM10/lpt/nul_/auxiliary",
+                     {"console.txt", "COM10", "lpt", "nul_", "auxiliary"},
+                     false},
+        AcceptedCase{"a~b/x~/~1a/v1~2x", {"a~b", "x~", "~1a", "v1~2x"}, false}));
 
 class RefusedName : public ::testing::TestWithParam<std::string> {};
 
@@ -37,11 +42,16 @@ TEST_P(RefusedName, IsRefused) {
   EXPECT_FALSE(checked_member_path(GetParam())) << GetParam();
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, RefusedName,
-                         ::testing::Values("", "/", "./", "..", "../a", "a/../../b", "a/..",
-                                           "a\\..\\..\\b", "..\\a", "/etc/passwd", "\\a", "C:a",
-                                           "C:\\a", "c:/a", "a/b:c", "a/ ..", "a/.. /b", "a/...",
-                                           "a/b./c", "a/b /c", "a\nb"));
+INSTANTIATE_TEST_SUITE_P(
+    Names, RefusedName,
+    ::testing::Values("", "/", "./", "..", "../a", "a/../../b", "a/..", "a\\..\\..\\b", "..\\a",
+                      "/etc/passwd", "\\a", "C:a", "C:\\a", "c:/a", "a/b:c", "a/ ..", "a/.. /b",
+                      "a/...", "a/b./c", "a/b /c", "a\nb",
+                      // Devices, in any case, with any extension.
+                      "CON", "con", "assets/nul", "NUL.txt", "Aux.tar.gz", "prn", "COM1",
+                      "com9.log", "LPT1", "lpt9/x", "CON .txt", "CONIN$", "com\xC2\xB9",
+                      // Short-name aliases.
+                      "CONFIG~1.JSO", "config~1.json", "PROGRA~1/x", "assets/THEME~12.QSS", "a~1"));
 
 }  // namespace
 }  // namespace quillet::updater

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 
 #include "core/update_log.h"
@@ -29,12 +31,33 @@ std::tm at(int year, int month, int day, int hour, int minute, int second) {
 }
 
 TEST(UpdateRoot, LocalAppDataFirstThenTheHomeFolder) {
-  EXPECT_EQ(update_root(environment({{"LOCALAPPDATA", "/data"}, {"HOME", "/home/u"}})),
+  // The home folder is USERPROFILE on Windows, HOME elsewhere: both are given.
+  EXPECT_EQ(update_root(environment(
+                {{"LOCALAPPDATA", "/data"}, {"HOME", "/home/u"}, {"USERPROFILE", "/home/u"}})),
             std::filesystem::path("/data/QLT/updates"));
-  EXPECT_EQ(update_root(environment({{"HOME", "/home/u"}})),
+  EXPECT_EQ(update_root(environment({{"HOME", "/home/u"}, {"USERPROFILE", "/home/u"}})),
             std::filesystem::path("/home/u/.local/share/QLT/updates"));
-  EXPECT_EQ(update_root(environment({{"LOCALAPPDATA", ""}, {"HOME", "/home/u"}})),
+  EXPECT_EQ(update_root(environment(
+                {{"LOCALAPPDATA", ""}, {"HOME", "/home/u"}, {"USERPROFILE", "/home/u"}})),
             std::filesystem::path("/home/u/.local/share/QLT/updates"));
+}
+
+// The process's own environment, with a profile folder in Chinese characters:
+// it must arrive whole, whatever the system's code page.
+TEST(UpdateRoot, AChineseProfileFolderArrivesWhole) {
+  const std::string folder = "C:\\Users\\张三\\AppData\\Local";
+#ifdef _WIN32
+  const std::wstring wide = std::filesystem::u8path(folder).wstring();
+  ASSERT_EQ(_wputenv_s(L"LOCALAPPDATA", wide.c_str()), 0);
+#else
+  ASSERT_EQ(::setenv("LOCALAPPDATA", folder.c_str(), 1), 0);
+#endif
+  EXPECT_EQ(process_environment("LOCALAPPDATA"), folder);
+  EXPECT_EQ(update_root(process_environment), std::filesystem::u8path(folder) / "QLT" / "updates");
+  EXPECT_EQ(
+      update_root(process_environment).u8string(),
+      std::filesystem::u8path(folder).u8string() +
+          (std::filesystem::path::preferred_separator == '\\' ? "\\QLT\\updates" : "/QLT/updates"));
 }
 
 struct BackupCase {

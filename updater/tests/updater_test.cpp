@@ -81,8 +81,10 @@ TEST(Updater, KeepsSettingsAndRecordsAndMergesTheDataFolders) {
   EXPECT_EQ(read_file(scene.install / "cache" / "feed.json"), "new feed");
   EXPECT_EQ(read_file(scene.install / fs::u8path("资源/说明.txt")), "中文说明");
   EXPECT_FALSE(fs::exists(fs::symlink_status(scene.install / "lib"))) << "old files are removed";
-  fs::perms tool = fs::status(scene.install / "bin" / "tool.sh").permissions();
-  EXPECT_EQ(tool & fs::perms::all, static_cast<fs::perms>(0750)) << "archive modes are kept";
+  if (!platform_name_rules().ignore_case) {  // Windows keeps no Unix modes
+    fs::perms tool = fs::status(scene.install / "bin" / "tool.sh").permissions();
+    EXPECT_EQ(tool & fs::perms::all, static_cast<fs::perms>(0750)) << "archive modes are kept";
+  }
 }
 
 TEST(Updater, StartsTheOnlyExecutableWhenThePackageRenamedIt) {
@@ -320,9 +322,14 @@ TEST(Updater, KeptNamesMatchWithoutCaseUnderWindowsRules) {
       NameRules{true});
 
   ASSERT_EQ(outcome.code, 0) << outcome.log;
+  // By listing, not by lookup: Windows would find "Config.json" as the
+  // user's file whatever its case.
+  std::vector<std::string> config_names;
+  for (const auto& entry : fs::directory_iterator(scene.install))
+    if (same_name(entry.path().filename().u8string(), "config.json", NameRules{true}))
+      config_names.push_back(entry.path().filename().u8string());
+  EXPECT_EQ(config_names, std::vector<std::string>{"config.json"});
   EXPECT_EQ(read_file(scene.install / "config.json"), "{\"user\": true}");
-  EXPECT_FALSE(fs::exists(scene.install / "Config.json"));
-  EXPECT_FALSE(fs::exists(scene.install / "CONFIG.JSON"));
 }
 
 TEST(Updater, WindowsRulesKeepDataFoldersWhateverTheirCase) {
@@ -338,6 +345,8 @@ TEST(Updater, WindowsRulesKeepDataFoldersWhateverTheirCase) {
 }
 
 TEST(Updater, CaseSensitiveRulesTreatOtherCasesAsOtherFiles) {
+  if (platform_name_rules().ignore_case)
+    GTEST_SKIP() << "two names that differ in case are one file here";
   Scene scene;
   std::vector<FileSpec> files = new_package_files();
   files.push_back({"Config.json", "package file"});

@@ -1,16 +1,11 @@
 #include "scripts/daily/sweep_record.h"
 
-#include <filesystem>
-
 #include "scripts/daily/sqlite_connection.h"
 #include "utils/local_time.h"
-#include "utils/resource_path.h"
 
 namespace quillet {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 const char* const kCreateTable =
     "CREATE TABLE IF NOT EXISTS ninja_fragment_sweeps ("
@@ -23,13 +18,8 @@ WallTime game_day_start(WallTime now) {
 }
 
 SweepRecord::SweepRecord(std::string path) : path_(std::move(path)) {
-  const fs::path directory = fs::path(path_).parent_path();
-  if (!directory.empty()) {
-    std::error_code error;
-    fs::create_directories(directory, error);
-    if (error)
-      throw SqliteError("创建目录失败: " + directory.string() + ": " + error.message());
-  }
+  if (const std::string failure = make_record_folder(path_); !failure.empty())
+    throw SqliteError(failure);
   SqliteConnection(path_).execute(kCreateTable);
 }
 
@@ -55,10 +45,6 @@ std::string SweepRecord::record(const std::string& ninja, const std::string& sea
       "swept_at = excluded.swept_at",
       {ninja, search_key, when});
   return when;
-}
-
-std::string default_sweep_record_path() {
-  return (fs::path(application_dir()) / "runs" / "ninja_fragments.sqlite3").string();
 }
 
 }  // namespace quillet

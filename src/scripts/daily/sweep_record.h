@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "scripts/daily/sweep_record_path.h"
+
 namespace quillet {
 
 using WallTime = std::chrono::system_clock::time_point;
@@ -35,9 +37,5 @@ class SweepRecord {
  private:
   std::string path_;
 };
-
-// "runs/ninja_fragments.sqlite3" under the installation directory, whatever
-// the working directory is (the updater keeps that "runs" folder).
-std::string default_sweep_record_path();
 
 }  // namespace quillet

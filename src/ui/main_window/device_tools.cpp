@@ -14,6 +14,7 @@
 #include "image_recognition/image_conversion.h"
 #include "image_recognition/image_recognizer.h"
 #include "platform/print_sink.h"
+#include "platform/program_names.h"
 #include "scripts/common/script_text.h"
 #include "scripts/coordinate_script_executor.h"
 #include "ui/main_window/main_window.h"
@@ -128,14 +129,11 @@ void MainWindow::kill_adb() {
   } else {
     print("结束ADB失败: " + decode_process_text(result.err.empty() ? result.error : result.err));
   }
-#ifdef _WIN32
-  // Every adb.exe, as the Windows tool names them; elsewhere the server's own
-  // kill-server is all, so that no other program's process is touched.
-  const ProcessResult killed =
-      services_.runtime.runner->run({"taskkill", "/F", "/IM", "adb.exe"}, kAdbServerStartTimeout);
-  if (killed.started)
-    print("已尝试强制结束adb.exe进程");
-#endif
+  if (const auto force_kill = adb_force_kill_command(); !force_kill.empty()) {
+    const ProcessResult killed = services_.runtime.runner->run(force_kill, kAdbServerStartTimeout);
+    if (killed.started)
+      print("已尝试强制结束adb.exe进程");
+  }
 }
 
 void MainWindow::test_connection() {

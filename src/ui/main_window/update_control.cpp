@@ -7,44 +7,34 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 
+#include "platform/detached_start.h"
 #include "platform/print_sink.h"
+#include "platform/program_names.h"
 #include "platform/system_paths.h"
 #include "ui/main_window/main_window.h"
 #include "ui/update_dialog.h"
 #include "update/update_endpoints.h"
 #include "update/update_paths.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 namespace quillet::ui {
 
 namespace {
 
-#ifdef _WIN32
-constexpr const char* kUpdaterName = "QLTUpdater.exe";
-#else
-constexpr const char* kUpdaterName = "QLTUpdater";
-#endif
+QString updater_name() {
+  return QString::fromUtf8(updater_file_name());
+}
 
-QString start_detached_process(const QString& program, const QStringList& arguments,
-                               const QString& working_directory) {
-  QProcess process;
-  process.setProgram(program);
-  process.setArguments(arguments);
-  process.setWorkingDirectory(working_directory);
-#ifdef _WIN32
-  process.setCreateProcessArgumentsModifier(
-      [](QProcess::CreateProcessArguments* args) { args->flags |= CREATE_NO_WINDOW; });
-#endif
-  return process.startDetached() ? QString() : process.errorString();
+QString start_detached(const QString& program, const QStringList& arguments,
+                       const QString& working_directory) {
+  std::vector<std::string> argv = {program.toStdString()};
+  for (const QString& argument : arguments)
+    argv.push_back(argument.toStdString());
+  return QString::fromStdString(start_detached_process(argv, working_directory.toStdString()));
 }
 
 // A copy of the updater in a fresh temporary folder, with its file times;
@@ -54,7 +44,7 @@ QString copy_updater(const QString& source, QString* copy) {
   if (!folder.isValid())
     return folder.errorString();
   folder.setAutoRemove(false);
-  *copy = folder.filePath(kUpdaterName);
+  *copy = folder.filePath(updater_name());
   QFile original(source);
   if (!original.copy(*copy))
     return original.errorString();
@@ -77,7 +67,7 @@ void fill_update_services(WindowServices& services) {
   services.update_download.log_path = update::download_log_path();
   services.update_root = update::update_root().u8string();
   services.executable_path = [] { return executable_path(); };
-  services.start_detached = start_detached_process;
+  services.start_detached = start_detached;
   services.quit_application = [] { QCoreApplication::quit(); };
   services.show_message = [](QWidget* parent, bool warning, bool themed, const QString& title,
                              const QString& text) {
@@ -180,9 +170,9 @@ void MainWindow::_apply_update(const QString& package_path) {
     warn("开发模式下无法执行自更新。");
     return;
   }
-  QString updater = QDir(install_dir).filePath(kUpdaterName);
+  QString updater = QDir(install_dir).filePath(updater_name());
   if (!QFileInfo(updater).isFile())
-    updater = QDir(install_dir).filePath(QString("_internal/") + kUpdaterName);
+    updater = QDir(install_dir).filePath("_internal/" + updater_name());
   if (!QFileInfo(updater).isFile()) {
     warn("更新器 QLTUpdater.exe 缺失，请重新下载完整包。");
     return;

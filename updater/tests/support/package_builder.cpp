@@ -36,7 +36,7 @@ PackageBuilder& PackageBuilder::add_all(const PackageBuilder& other, const std::
 
 bool PackageBuilder::write(const fs::path& zip_path) const {
   int error = 0;
-  zip_t* archive = zip_open(zip_path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  zip_t* archive = zip_open(zip_path.u8string().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
   if (archive == nullptr) {
     std::cerr << "zip_open failed: " << error << '\n';
     return false;

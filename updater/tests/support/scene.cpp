@@ -82,13 +82,23 @@ fs::path fresh_directory(const std::string& prefix) {
   }
 }
 
+// The old installation's library link. Windows installations hold none:
+// making a link there needs a privilege users do not have.
+void link_library(const fs::path& root) {
+#ifndef _WIN32
+  fs::create_symlink("libold.so", root / "lib" / "libq.so.1");
+#else
+  (void)root;
+#endif
+}
+
 }  // namespace
 
 std::string digest_of(const std::vector<FileSpec>& files, bool with_library_link) {
   fs::path root = fresh_directory("qlt-expected-");
   write_tree(root, files);
   if (with_library_link)
-    fs::create_symlink("libold.so", root / "lib" / "libq.so.1");
+    link_library(root);
   std::string digest = tree_digest(root);
   fs::remove_all(root);
   return digest;
@@ -101,7 +111,7 @@ Scene::Scene() {
   home = root / "home";
   package = update_root / "4.1" / "package.zip";
   write_tree(install, old_installation());
-  fs::create_symlink("libold.so", install / "lib" / "libq.so.1");
+  link_library(install);
   fs::create_directories(package.parent_path());
   fs::create_directories(home);
   clock_ = std::tm{};

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The Windows side: installs the cross tools, builds libzip (from Debian's
+# source package) and GoogleTest (from Debian's googletest sources) once for
+# MinGW-w64 into build-windows/deps, cross-builds everything that speaks to
+# Windows with warnings as errors (windows/CMakeLists.txt), and runs its tests
+# under Wine in a prefix of its own, headless. Then the check that no
+# Windows-only code lies outside the cross-built units, and the import-table
+# test of QLTUpdater.exe.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${QUILLET_WINDOWS_BUILD_DIR:-$root/build-windows}"
+deps="$build/deps"
+prefix="$deps/prefix"
+jobs="$(nproc 2>/dev/null || echo 2)"
+toolchain="$root/cmake/mingw-w64.cmake"
+
+bash "$root/scripts/install-windows-deps.sh" "$deps/src"
+# shellcheck source=compiler-cache.sh
+source "$root/scripts/compiler-cache.sh"
+
+# Each dependency is built once; a stamp names the source it was built from.
+build_dependency() {  # NAME SOURCE_DIR CMAKE_ARGS...
+  local name="$1" source="$2"
+  shift 2
+  local stamp="$prefix/.$name-built"
+  if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$source" ]; then
+    return
+  fi
+  echo "quillet: building $name for Windows"
+  cmake -S "$source" -B "$deps/build-$name" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DQUILLET_WINDOWS_DEPS_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" >/dev/null
+  cmake --build "$deps/build-$name" --parallel "$jobs" >/dev/null
+  cmake --install "$deps/build-$name" >/dev/null
+  echo "$source" >"$stamp"
+}
+
+libzip_source="$(ls -d "$deps"/src/libzip-*/ | head -n 1)"
+mingw_zlib=/usr/x86_64-w64-mingw32/lib/libz.a
+build_dependency libzip "${libzip_source%/}" \
+  -DZLIB_LIBRARY="$mingw_zlib" -DZLIB_INCLUDE_DIR=/usr/x86_64-w64-mingw32/include \
+  -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF -DENABLE_COMMONCRYPTO=OFF \
+  -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF -DENABLE_WINDOWS_CRYPTO=ON \
+  -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
+build_dependency googletest /usr/src/googletest -DBUILD_GMOCK=OFF -Dgtest_disable_pthreads=OFF
+
+cmake -S "$root/windows" -B "$build/out" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+  -DQUILLET_WINDOWS_DEPS_PREFIX="$prefix" -DZLIB_LIBRARY="$mingw_zlib" \
+  -DZLIB_INCLUDE_DIR=/usr/x86_64-w64-mingw32/include >/dev/null
+cmake --build "$build/out" --parallel "$jobs"
+
+status=0
+bash "$root/scripts/check-windows-units.sh" "$build/out/cross-built-sources.txt" || status=1
+
+# A Wine prefix of the build's own; no display, no debug chatter.
+export WINEPREFIX="$build/wine-prefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export DISPLAY=
+wine=/usr/lib/wine/wine64
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "quillet: making the Wine prefix"
+  "$wine" wineboot --init >/dev/null 2>&1 || true
+  # A test child that crashes on purpose must not wait for a debugger.
+  "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+    >/dev/null 2>&1 || true
+fi
+(cd "$build/out" && ctest --output-on-failure --timeout 600) || status=1
+"$(dirname "$wine")/wineserver" -k 2>/dev/null || true
+exit "$status"
