@@ -20,6 +20,7 @@ namespace {
 
 constexpr qint64 kJoinBlock = 1048576;
 constexpr const char* kCancelled = "下载已取消";
+constexpr const char* kUnknownFailure = "下载出错：未知错误";
 
 struct DownloadFailure : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -75,7 +76,7 @@ class Attempt {
         events_(events),
         cancel_(cancel),
         log_(settings.log_path),
-        stem_(target.string() + "." + attempt_token()) {
+        stem_(target.u8string() + "." + attempt_token()) {
     parts_ = info.package_parts;
     if (parts_.empty())
       parts_.push_back(PackagePart{info.package_url, info.sha256, info.size});
@@ -95,17 +96,27 @@ class Attempt {
       download_all();
       outcome.ok = true;
     } catch (const std::exception& failure) {
-      log_.line(std::string("failed: ") + failure.what());
-      remove_files();
-      outcome.error = failure.what();
-      outcome.cancelled = cancel_.load();
+      fail(outcome, failure.what());
+    } catch (...) {
+      fail(outcome, kUnknownFailure);
     }
     return outcome;
   }
 
  private:
-  fs::path part_path(std::size_t n) const { return stem_ + ".part" + std::to_string(n); }
-  fs::path joined_path() const { return stem_ + ".joined"; }
+  void fail(DownloadOutcome& outcome, const std::string& message) const {
+    log_.line("failed: " + message);
+    remove_files();
+    outcome.error = message;
+    outcome.cancelled = cancel_.load();
+  }
+
+  // The stem is UTF-8: a narrow string made into a path is read in the
+  // system's code page on Windows, which cannot hold every folder name.
+  fs::path part_path(std::size_t n) const {
+    return fs::u8path(stem_ + ".part" + std::to_string(n));
+  }
+  fs::path joined_path() const { return fs::u8path(stem_ + ".joined"); }
 
   void enter(const std::string& stage) const {
     if (events_.stage)
@@ -276,7 +287,7 @@ class Attempt {
   const DownloadEvents& events_;
   const std::atomic<bool>& cancel_;
   DownloadLog log_;
-  std::string stem_;
+  std::string stem_;  // UTF-8
   std::vector<PackagePart> parts_;
   std::int64_t total_ = 0;
 };

@@ -12,7 +12,8 @@ namespace quillet::update {
 
 // The package download on a Qt thread of its own. Its signals are queued to
 // whoever listens on another thread. A cancelled download reports nothing,
-// even when the cancel came during the last check.
+// even when the cancel came during the last check; anything the download
+// throws is reported through failed().
 class UpdateDownloader : public QThread {
   Q_OBJECT
 

@@ -5,10 +5,13 @@
 #include <QPainter>
 #include <QSignalSpy>
 
+#include <filesystem>
+
 #include "home/service_fixture.h"
 #include "ui/home/carousel.h"
 #include "ui/home/cover_label.h"
 #include "ui/home/image_cache.h"
+#include "utils/resource_path.h"
 
 namespace quillet::ui {
 namespace {
@@ -19,7 +22,7 @@ using quillet::home::testing::wait_until;
 
 ImageCache::Settings loopback_images() {
   return {"localhost", "https://www.video.test/",
-          home::testing::HttpsTestServer::trusted_authority()};
+          home::testing::HttpsTestServer::trusted_authority(), ""};
 }
 
 json video_slide(const std::string& bvid, const std::string& image = "") {
@@ -235,6 +238,57 @@ TEST_F(ImageCacheTest, ADeletedCoverFileFallsBackAndReplacedSlidesGetNoOldImage)
   ASSERT_TRUE(wait_until([&] { return fresh.requests_sent() == 2 && fresh.waiting() == 0; }));
   EXPECT_EQ(replaced.slide_count(), 1);
   EXPECT_FALSE(replaced.has_image(0));
+}
+
+// Local sources come from the feed as well: only files under the resource
+// root or the cache folder are opened, judged after ".." and links resolve.
+TEST_F(ImageCacheTest, OpensLocalFilesOnlyUnderTheResourcesOrTheCacheFolder) {
+  namespace fs = std::filesystem;
+  ImageCache::Settings settings = loopback_images();
+  settings.cache_dir = bed.context.cache_dir;
+  ImageCache guarded(settings);
+  const std::string cover = bed.cache_file("covers/BV1.jpg");
+  const std::string outside = bed.dir.file("elsewhere/x.png");
+  for (const std::string& path : {cover, outside})
+    home::testing::write_text(path, home::testing::picture_bytes());
+  const std::string link = bed.cache_file("covers/link.png");
+  fs::create_symlink(outside, link);
+  const std::string climbing =
+      "assets/../" + fs::relative(outside, resource_root()).generic_string();
+
+  struct Case {
+    std::string source;
+    bool opened;
+  };
+  const std::vector<Case> cases{
+      {QLT_BANNER_PATH, true},
+      {cover, true},
+      {bed.context.cache_dir + "/covers/../covers/BV1.jpg", true},
+      {"\\\\host\\share\\x.png", false},
+      {"//host/share/x.png", false},
+      {"/\\host/share/x.png", false},
+      {"/" + cover, false},  // the cover here, a network share on Windows
+      {outside, false},
+      {bed.context.cache_dir + "/../elsewhere/x.png", false},
+      {link, false},
+      {climbing, false},
+  };
+  for (const Case& row : cases) {
+    std::optional<bool> opened;
+    guarded.load(QString::fromStdString(row.source), &owner,
+                 [&](const std::optional<QPixmap>& image) { opened = image.has_value(); });
+    ASSERT_TRUE(opened.has_value()) << row.source;  // local files answer at once
+    EXPECT_EQ(*opened, row.opened) << row.source;
+    EXPECT_EQ(guarded.local_file(QString::fromStdString(row.source)).has_value(), row.opened)
+        << row.source;
+  }
+  EXPECT_EQ(guarded.requests_sent(), 0);
+
+  // Without a cache folder only the resources remain.
+  bool cover_opened = true;
+  cache.load(QString::fromStdString(cover), &owner,
+             [&](const std::optional<QPixmap>& image) { cover_opened = image.has_value(); });
+  EXPECT_FALSE(cover_opened);
 }
 
 }  // namespace

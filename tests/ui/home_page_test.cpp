@@ -287,5 +287,27 @@ TEST(HomePageTest, ActivityGuidesListViewerAndFailure) {
   viewer->close();
 }
 
+TEST(HomePageTest, TheGuideViewerOpensOnlyCachedLocalFiles) {
+  HomePageBed bed;
+  HomePage& page = bed.open(true);
+  bed.settle();
+  const std::string cached = bed.bed.cache_file("guides/a.png");
+  const std::string outside = bed.bed.dir.file("elsewhere/a.png");
+  for (const std::string& path : {cached, outside})
+    home::testing::write_text(path, home::testing::picture_bytes());
+  for (const auto& [url, shown] :
+       std::vector<std::pair<std::string, bool>>{{cached, true},
+                                                 {"/" + cached, false},
+                                                 {outside, false},
+                                                 {"\\\\host\\g\\a.png", false}}) {
+    ImageViewerDialog viewer({"a.png", url, 1, false}, *page.image_cache, &page);
+    EXPECT_EQ(!viewer.image_label->pixmap(Qt::ReturnByValue).isNull(), shown) << url;
+    if (!shown) {
+      EXPECT_EQ(viewer.image_label->text(), "图片加载失败") << url;
+    }
+  }
+  EXPECT_EQ(page.image_cache->requests_sent(), 0);
+}
+
 }  // namespace
 }  // namespace quillet::ui

@@ -5,9 +5,11 @@
 
 #include <QCryptographicHash>
 #include <QSignalSpy>
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <thread>
 
 #include "support/https_test_server.h"
@@ -279,6 +281,54 @@ TEST_F(PackageDownloadTest, TheWorkerReportsNothingWhenCancelledDuringTheLastChe
   good.start();
   ASSERT_TRUE(done.wait(20000));
   EXPECT_EQ(done.at(0).at(0).toString().toStdString(), target.u8string());
+}
+
+TEST_F(PackageDownloadTest, TheWorkerDownloadsIntoAFolderWithAChineseName) {
+  target = folder / fs::u8path("更新包") / "package.zip";
+  settings.log_path = folder / fs::u8path("更新包") / "download.log";
+  UpdateDownloader worker(two_parts(), target, settings);
+  QSignalSpy done(&worker, &UpdateDownloader::finished_ok);
+  QSignalSpy failed(&worker, &UpdateDownloader::failed);
+  worker.start();
+  ASSERT_TRUE(worker.wait(20000));
+  QCoreApplication::processEvents();
+  ASSERT_EQ(failed.count(), 0) << failed.at(0).at(0).toString().toStdString();
+  ASSERT_EQ(done.count(), 1);
+  EXPECT_EQ(done.at(0).at(0).toString().toStdString(), target.u8string());
+  EXPECT_EQ(read_file(target), first + second);
+  std::vector<std::string> names = leftovers();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"download.log", "package.zip"}));
+}
+
+TEST_F(PackageDownloadTest, AWorkerWhoseDownloadThrowsReportsAFailureAndLeavesNoFile) {
+  struct Throw {
+    std::string stage;
+    std::function<void()> raise;
+    std::string message;
+  };
+  const std::vector<Throw> throws{
+      {"join", [] { throw std::runtime_error("磁盘已满"); }, "磁盘已满"},
+      {"verify", [] { throw 7; }, "下载出错：未知错误"},
+      {"finish", [] { throw std::string("not an exception class"); }, "下载出错：未知错误"},
+  };
+  const UpdateInfo info = two_parts();
+  for (const Throw& row : throws) {
+    settings.stage_hook = [&](const std::string& stage) {
+      if (stage == row.stage)
+        row.raise();
+    };
+    UpdateDownloader worker(info, target, settings);
+    QSignalSpy done(&worker, &UpdateDownloader::finished_ok);
+    QSignalSpy failed(&worker, &UpdateDownloader::failed);
+    worker.start();
+    ASSERT_TRUE(worker.wait(20000)) << row.stage;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(done.count(), 0) << row.stage;
+    ASSERT_EQ(failed.count(), 1) << row.stage;
+    EXPECT_EQ(failed.at(0).at(0).toString().toStdString(), row.message) << row.stage;
+    EXPECT_TRUE(leftovers().empty()) << row.stage << ": " << leftovers().front();
+  }
 }
 
 }  // namespace

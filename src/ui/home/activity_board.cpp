@@ -1,6 +1,5 @@
 #include "ui/home/activity_board.h"
 
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -121,11 +120,17 @@ ImageViewerDialog::ImageViewerDialog(const home::GuideItem& item, ImageCache& im
   column->addWidget(scroll, 1);
 
   const QString url = QString::fromStdString(item.url).trimmed();
-  if (!url.startsWith("http://") && !url.startsWith("https://") && QFileInfo::exists(url)) {
+  // Asked of the cache, not of the file system: a guide's address may name a
+  // network share that must never be probed.
+  if (image_cache.local_file(url)) {
     image_cache.load(url, this, [this](const std::optional<QPixmap>& image) {
       image_ = image;
       show_image();
     });
+    return;
+  }
+  if (!url.startsWith("http://") && !url.startsWith("https://")) {
+    show_image();  // a local file the cache will not open
     return;
   }
   image_label->setText("正在从 Gitee 加载图片…");

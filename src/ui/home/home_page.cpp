@@ -87,8 +87,9 @@ HomePage::HomePage(home::HomeContext context, std::optional<bool> offline, QWidg
   setObjectName("homePage");
   if (!context_.clock)
     context_.clock = std::make_shared<SystemClock>();
-  image_cache = new ImageCache(
-      {context_.sites.video_image_host, context_.sites.video_referer, extra_ca_certificates}, this);
+  image_cache = new ImageCache({context_.sites.video_image_host, context_.sites.video_referer,
+                                extra_ca_certificates, context_.cache_dir},
+                               this);
   feed_service = new home::HomeFeedService(this, offline_, context_);
   activity_service = new home::ActivityGuideService(this, offline_, context_);
   news_service = new home::GameNewsService(this, offline_, context_);

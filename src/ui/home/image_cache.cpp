@@ -1,5 +1,6 @@
 #include "ui/home/image_cache.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -17,7 +18,51 @@ bool is_remote(const QString& source) {
   return source.startsWith("http://") || source.startsWith("https://");
 }
 
+bool is_separator(QChar c) {
+  return c == '/' || c == '\\';
+}
+
+// Two leading separators of either kind name a network share (or a device)
+// on Windows; refused on every platform so a feed behaves the same anywhere.
+bool names_network_share(const QString& source) {
+  return source.size() >= 2 && is_separator(source[0]) && is_separator(source[1]);
+}
+
+// Absolute and lexically cleaned, either separator taken as one, without
+// looking at the file itself.
+QString cleaned(QString path) {
+  if (path.isEmpty())
+    return path;
+  return QDir::cleanPath(QDir::current().absoluteFilePath(path.replace('\\', '/')));
+}
+
+bool is_inside(const QString& path, const QString& root) {
+  if (root.isEmpty() || path.isEmpty())
+    return false;
+  return path.startsWith(root.endsWith('/') ? root : root + '/');
+}
+
 }  // namespace
+
+std::optional<QString> ImageCache::local_file(const QString& source) const {
+  if (source.isEmpty() || is_remote(source) || names_network_share(source))
+    return std::nullopt;
+  const QString path = QFileInfo(source).isAbsolute()
+                           ? source
+                           : QString::fromStdString(get_resource_path(source.toStdString()));
+  const QString resources = QString::fromStdString(resource_root());
+  const QString cache = QString::fromStdString(settings_.cache_dir);
+  // First by the names alone, so nothing outside the two folders is ever
+  // touched; then by the files, so a link out of them is refused too.
+  const QString plain = cleaned(path);
+  if (!is_inside(plain, cleaned(resources)) && !is_inside(plain, cleaned(cache)))
+    return std::nullopt;
+  const QString file = QFileInfo(path).canonicalFilePath();
+  if (!is_inside(file, QFileInfo(resources).canonicalFilePath()) &&
+      !is_inside(file, QFileInfo(cache).canonicalFilePath()))
+    return std::nullopt;
+  return file;
+}
 
 ImageCache::ImageCache(Settings settings, QObject* parent)
     : QObject(parent), settings_(std::move(settings)), network_(new QNetworkAccessManager(this)) {}
@@ -33,11 +78,9 @@ void ImageCache::load(const QString& raw_source, QObject* receiver, Callback cal
     return;
   }
   if (!is_remote(source)) {
-    const QString path = QFileInfo(source).isAbsolute()
-                             ? source
-                             : QString::fromStdString(get_resource_path(source.toStdString()));
+    const std::optional<QString> path = local_file(source);
     QPixmap image;
-    if (image.load(path) && !image.isNull()) {
+    if (path && image.load(*path) && !image.isNull()) {
       loaded_[source] = image;
       callback(image);
     } else {

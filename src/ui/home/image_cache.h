@@ -18,10 +18,10 @@ class QNetworkReply;
 
 namespace quillet::ui {
 
-// Loads every picture of the home page: shipped resources, files on disk and
-// remote images, without blocking the UI thread. Successful loads are kept
-// for the life of the cache; each remote address is requested once at a time
-// however many callers wait for it.
+// Loads every picture of the home page: shipped resources, files in the home
+// cache folder and remote images, without blocking the UI thread. Successful
+// loads are kept for the life of the cache; each remote address is requested
+// once at a time however many callers wait for it.
 class ImageCache : public QObject {
   Q_OBJECT
 
@@ -30,6 +30,7 @@ class ImageCache : public QObject {
     std::string image_host;  // the video platform's image host: gets the Referer
     std::string referer;
     QList<QSslCertificate> extra_ca_certificates;  // trusted besides the system's
+    std::string cache_dir;  // the home cache folder, whose covers may be opened
   };
   using Callback = std::function<void(const std::optional<QPixmap>& image)>;
 
@@ -39,6 +40,14 @@ class ImageCache : public QObject {
   // thread, but only while `receiver` lives: a card destroyed while its cover
   // loads is never called back.
   void load(const QString& source, QObject* receiver, Callback callback);
+
+  // The file a local source names, when it is one the home page may open: an
+  // existing file under the resource root or the cache folder, found after
+  // links and ".." are resolved. Sources come from the feed, so anything
+  // else is refused, and a network share ("\\host\share", "//host/share")
+  // before any file-system call: opening one would hand the user's
+  // credentials to that host.
+  std::optional<QString> local_file(const QString& source) const;
 
   // How many remote requests were sent (for the page's status and tests).
   int requests_sent() const { return requests_sent_; }
