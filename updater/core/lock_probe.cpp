@@ -2,8 +2,6 @@
 
 #ifdef _WIN32
 #include <windows.h>
-
-#include "core/tree_ops.h"
 #endif
 
 namespace quillet::updater {
@@ -45,13 +43,9 @@ Status probe_entry(const fs::directory_entry& entry) {
 
 }  // namespace
 
-Status find_locked_file(const fs::path& install_dir, const std::vector<std::string>& preserve,
-                        NameRules rules) {
-  std::string listing_error;
-  for (const fs::directory_entry& entry : sorted_entries(install_dir, &listing_error)) {
-    if (name_in(entry.path().filename().u8string(), preserve, rules))
-      continue;
-    Status probed = probe_entry(entry);
+Status find_locked_file(const std::vector<fs::path>& planned) {
+  for (const fs::path& path : planned) {
+    Status probed = probe_entry(fs::directory_entry(path));
     if (!probed.ok())
       return probed;
   }
@@ -60,7 +54,7 @@ Status find_locked_file(const fs::path& install_dir, const std::vector<std::stri
 
 #else
 
-Status find_locked_file(const std::filesystem::path&, const std::vector<std::string>&, NameRules) {
+Status find_locked_file(const std::vector<std::filesystem::path>&) {
   return Status::success();
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/find_exe.h"
 #include "core/install_check.h"
+#include "core/installed_files.h"
 #include "core/lock_probe.h"
 #include "core/rollback.h"
 #include "core/safe_extract.h"
@@ -98,8 +99,11 @@ int Updater::update() {
   Status status = ops_.make_temp_directory("qlt-update-", &staging_);
   if (status.ok())
     status = safe_extract(package_, staging_, ops_);
+  // Only what the install put there goes; the user's own files stay.
+  const RemovalPlan plan =
+      plan_removal(install_, read_installed_files(install_, context_.rules), context_.rules);
   if (status.ok())
-    status = find_locked_file(install_, preserve_names(), context_.rules);
+    status = find_locked_file(plan.remove);
   if (!status.ok())
     return fail(status.error);
   const fs::path source = source_root(staging_);
@@ -113,9 +117,17 @@ int Updater::update() {
     return fail(failures.front());
   backup_complete_ = true;
 
-  failures = remove_children(install_, preserve_names(), context_.rules, ops_, OnError::stop);
+  failures = carry_out(plan, ops_);
+  for (const std::string& left : plan.left)
+    log("left in place: " + left);
   if (failures.empty())
     failures = copy_contents(source, install_, true, context_.rules, ops_, OnError::stop);
+  if (failures.empty()) {
+    Status listed =
+        write_installed_files(install_, files_below(source, true, context_.rules), ops_);
+    if (!listed.ok())
+      failures.push_back(listed.error);
+  }
   if (!failures.empty())
     return roll_back(failures.front());
   std::optional<fs::path> exe = find_exe(install_, arguments_.exe, context_.rules);

@@ -307,6 +307,63 @@ TEST(Updater, AnEmptyVersionNamesTheBackupUpdate) {
   EXPECT_TRUE(contains(outcome.log, "updater start version= install=")) << outcome.log;
 }
 
+// --- The user's own files in the installation folder ------------------------
+
+// What a user may keep beside the program: none of it came with the install.
+const std::vector<FileSpec> kUsersOwnFiles = {
+    {"adb.exe", "the user's adb", 0755}, {"crash.log", "old crash"},
+    {"startup_debug.log", "trace"},      {"config.json.bad-20261201-101010", "damaged settings"},
+    {"mine/notes.txt", "notes"},         {"assets/templates/mine.png", "own template"},
+};
+
+TEST(Updater, WithItsListAnUpdateRemovesOnlyWhatTheInstallPutThere) {
+  Scene scene;
+  write_tree(scene.install, kUsersOwnFiles);
+  fs::create_directories(scene.install / "empty-own");
+  std::string list;
+  for (const FileSpec& file : old_installation())
+    list += file.path + "\n";
+  list += "lib/libq.so.1\n";
+  std::ofstream(scene.install / "installed-files.txt", std::ios::binary) << list;
+  scene.write_package(package_of(new_package_files()));
+
+  const Outcome outcome = scene.run(scene.arguments());
+  ASSERT_EQ(outcome.code, 0) << outcome.log;
+  for (const FileSpec& file : kUsersOwnFiles)
+    EXPECT_EQ(read_file(scene.install / fs::u8path(file.path)), file.content) << file.path;
+  EXPECT_TRUE(fs::is_directory(scene.install / "empty-own"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(scene.install / "lib"))) << "listed, and emptied";
+  EXPECT_EQ(read_file(scene.install / "readme.txt"), "new readme");
+  for (const char* left :
+       {"adb.exe", "crash.log", "startup_debug.log", "config.json.bad-20261201-101010", "mine",
+        "empty-own", "assets/templates/mine.png"})
+    EXPECT_TRUE(contains(outcome.log, std::string("left in place: ") + left + "\n")) << left << "\n"
+                                                                                     << outcome.log;
+  EXPECT_FALSE(contains(outcome.log, "left in place: assets/templates/jjc_ready.png"));
+  // The new list names what this update put there, and only that.
+  const std::string written = read_file(scene.install / "installed-files.txt");
+  EXPECT_TRUE(contains(written, "assets/templates/added.png\n"));
+  EXPECT_FALSE(contains(written, "adb.exe"));
+  EXPECT_FALSE(contains(written, "mine"));
+}
+
+TEST(Updater, WithoutAListLogsAndDamagedSettingsStillStay) {
+  Scene scene;  // an installation from before the list
+  write_tree(scene.install, kUsersOwnFiles);
+  scene.write_package(package_of(new_package_files()));
+
+  const Outcome outcome = scene.run(scene.arguments());
+  ASSERT_EQ(outcome.code, 0) << outcome.log;
+  EXPECT_EQ(read_file(scene.install / "crash.log"), "old crash");
+  EXPECT_EQ(read_file(scene.install / "startup_debug.log"), "trace");
+  EXPECT_EQ(read_file(scene.install / "config.json.bad-20261201-101010"), "damaged settings");
+  EXPECT_TRUE(contains(outcome.log, "left in place: crash.log\n")) << outcome.log;
+  // The rest goes, as it always did without a list.
+  EXPECT_FALSE(fs::exists(scene.install / "adb.exe"));
+  EXPECT_FALSE(fs::exists(scene.install / "mine"));
+  EXPECT_TRUE(fs::exists(scene.install / "installed-files.txt"));
+}
+
 // --- Names matched as Windows matches them ------------------------------------
 
 TEST(Updater, KeptNamesMatchWithoutCaseUnderWindowsRules) {

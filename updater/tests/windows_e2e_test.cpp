@@ -184,7 +184,7 @@ TEST_F(WindowsUpdater, WaitsForTheRunningProgramReplacesTheInstallationAndStarts
     top.push_back(entry.path().filename().u8string());
   std::sort(top.begin(), top.end());
   EXPECT_EQ(top, (std::vector<std::string>{"Config.JSON", "LOGS", "Quillet.exe", "assets",
-                                           "version.txt", "资源"}));
+                                           "installed-files.txt", "version.txt", "资源"}));
   EXPECT_FALSE(fs::exists(package));
 }
 
@@ -199,6 +199,25 @@ TEST_F(WindowsUpdater, RefusesWhileAFileItWouldRemoveIsHeldOpen) {
   EXPECT_NE(code, 0);
   EXPECT_NE(log().find("文件被占用"), std::string::npos) << log();
   EXPECT_EQ(tree_digest(install), before) << "nothing was touched";
+}
+
+// A running adb server holds its adb.exe open; the user's own, unlisted, it
+// is never removed and so does not stop the update.
+TEST_F(WindowsUpdater, AUsersFileHeldOpenDoesNotStopTheUpdate) {
+  ASSERT_TRUE(new_package().write(package));
+  write_file(install / "adb.exe", "the user's adb");
+  write_file(install / "installed-files.txt",
+             "Quillet.exe\nversion.txt\nold-only.dll\nassets/templates/jjc_ready.png\n");
+  // As a running program's file is held: readable, never deletable.
+  HANDLE held = CreateFileW((install / "adb.exe").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const long code = run_updater(0);
+  CloseHandle(held);
+  EXPECT_EQ(code, 0) << log();
+  EXPECT_EQ(read_file(install / "adb.exe"), "the user's adb");
+  EXPECT_FALSE(fs::exists(install / "old-only.dll"));
+  EXPECT_NE(log().find("left in place: adb.exe"), std::string::npos) << log();
 }
 
 TEST_F(WindowsUpdater, RefusesDeviceAndShortNameMembers) {

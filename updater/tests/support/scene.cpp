@@ -1,5 +1,7 @@
 #include "support/scene.h"
 
+#include <algorithm>
+
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -48,6 +50,15 @@ std::vector<FileSpec> updated_installation() {
   for (const FileSpec& file : new_package_files())
     if (file.path != "config.json")
       files.push_back(file);
+  // The list of what the update put there, sorted as the updater writes it.
+  std::vector<std::string> listed;
+  for (const FileSpec& file : files)
+    listed.push_back(file.path);
+  std::sort(listed.begin(), listed.end());
+  std::string list;
+  for (const std::string& path : listed)
+    list += path + "\n";
+  files.push_back({"installed-files.txt", list});
   files.push_back({"config.json", "{\"user\": true}", 0600});
   files.push_back({"logs/keep.log", "kept log"});
   files.push_back({"runs/ninja_fragments.sqlite3", "sweep records"});
