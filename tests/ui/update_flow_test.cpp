@@ -166,7 +166,8 @@ TEST_F(UpdateFlowTest, TheButtonFindsTheUpdateDownloadsItAndHandsOverOnce) {
       start.arguments,
       (QStringList{"--pid", QString::number(QCoreApplication::applicationPid()), "--install-dir",
                    QFileInfo(QString::fromStdString(install.u8string())).canonicalFilePath(),
-                   "--package", package, "--exe", "Quillet.exe", "--version", "4.1"}));
+                   "--package", package, "--exe", "Quillet.exe", "--version", "4.1", "--sha256",
+                   QString::fromStdString(sha256(first + second))}));
   EXPECT_EQ(leftovers(), std::vector<std::string>{"package.zip"});
   EXPECT_FALSE(w.isVisible());
   EXPECT_GE(quits, 1);

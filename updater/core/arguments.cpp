@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "core/sha256.h"
+
 namespace quillet::updater {
 
 namespace {
@@ -25,7 +27,7 @@ std::optional<std::int64_t> parse_pid(const std::string& text) {
 
 std::string usage_text() {
   return "usage: QLTUpdater [--pid PID] --install-dir DIR --package ZIP --exe NAME "
-         "[--version VERSION]";
+         "[--version VERSION] [--sha256 DIGEST]";
 }
 
 ParsedArguments parse_arguments(const std::vector<std::string>& args) {
@@ -52,6 +54,13 @@ ParsedArguments parse_arguments(const std::vector<std::string>& args) {
       have_exe = true;
     } else if (option == "--version") {
       result.version = value;
+    } else if (option == "--sha256") {
+      if (!is_sha256_hex(value))
+        return {std::nullopt, "--sha256 must be 64 hexadecimal digits: " + value};
+      result.sha256 = value;
+      for (char& c : result.sha256)
+        if (c >= 'A' && c <= 'F')
+          c = static_cast<char>(c - 'A' + 'a');
     } else {
       return {std::nullopt, "unknown option: " + option};
     }

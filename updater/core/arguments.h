@@ -14,6 +14,7 @@ struct Arguments {
   std::string package;      // "--package"
   std::string exe;          // "--exe": file name inside the installation directory
   std::string version;      // "--version": may be empty
+  std::string sha256;       // "--sha256": the package's digest, lower case; empty: not checked
 };
 
 // The result of parsing: the arguments, or the reason they are unusable.

@@ -106,15 +106,28 @@ Status extract_file(zip_t* archive, const Member& member, const fs::path& target
 }  // namespace
 
 Status safe_extract(const fs::path& zip_path, const fs::path& destination, SystemOps& ops) {
-  int open_error = 0;
-  Archive archive(zip_open(zip_path.u8string().c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &open_error));
-  if (!archive) {
-    zip_error_t error;
-    zip_error_init_with_code(&error, open_error);
+  std::string error;
+  std::unique_ptr<PackageFile> package = PackageFile::open(zip_path, &error);
+  if (!package)
+    return Status::failure(error);
+  return safe_extract(*package, destination, ops);
+}
+
+Status safe_extract(PackageFile& package, const fs::path& destination, SystemOps& ops) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = package.take_zip_source(&error);
+  zip_t* opened =
+      source ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr;
+  if (opened == nullptr) {
+    if (source != nullptr)
+      zip_source_free(source);
     std::string text = zip_error_strerror(&error);
     zip_error_fini(&error);
     return Status::failure(text);
   }
+  zip_error_fini(&error);
+  Archive archive(opened);
 
   std::vector<Member> members;
   if (!read_members(archive.get(), &members))

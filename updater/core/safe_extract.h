@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/package_file.h"
 #include "core/status.h"
 #include "core/system_ops.h"
 
@@ -19,5 +20,7 @@ extern const char* const kIllegalPathError;  // "更新包包含非法路径"
 // the archive are kept. An unreadable archive fails with the reader's error.
 Status safe_extract(const std::filesystem::path& zip_path, const std::filesystem::path& destination,
                     SystemOps& ops);
+// The same from a package already open (its archive source is taken from it).
+Status safe_extract(PackageFile& package, const std::filesystem::path& destination, SystemOps& ops);
 
 }  // namespace quillet::updater

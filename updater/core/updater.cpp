@@ -6,6 +6,7 @@
 #include "core/install_check.h"
 #include "core/installed_files.h"
 #include "core/lock_probe.h"
+#include "core/package_file.h"
 #include "core/rollback.h"
 #include "core/safe_extract.h"
 #include "core/tree_ops.h"
@@ -19,6 +20,7 @@ namespace fs = std::filesystem;
 const char* const kWaitTimeoutError = "等待主程序退出超时";
 const char* const kPackageMissingError = "更新包不存在";
 const char* const kNoExecutableError = "更新包中缺少主程序";
+const char* const kPackageDigestError = "完整安装包 SHA256 校验失败";
 
 namespace {
 
@@ -96,9 +98,18 @@ int Updater::update() {
   if (!fs::is_regular_file(package_, error))
     return fail(kPackageMissingError);
 
+  // Checked and unpacked through one handle: a package changed since the
+  // download is refused before anything is touched.
+  std::string open_error;
+  std::unique_ptr<PackageFile> held = PackageFile::open(package_, &open_error);
+  if (!held)
+    return fail(open_error);
+  if (!arguments_.sha256.empty() && held->sha256() != arguments_.sha256)
+    return fail(kPackageDigestError);
   Status status = ops_.make_temp_directory("qlt-update-", &staging_);
   if (status.ok())
-    status = safe_extract(package_, staging_, ops_);
+    status = safe_extract(*held, staging_, ops_);
+  held.reset();
   // Only what the install put there goes; the user's own files stay.
   const RemovalPlan plan =
       plan_removal(install_, read_installed_files(install_, context_.rules), context_.rules);

@@ -17,6 +17,7 @@ namespace quillet::updater {
 extern const char* const kWaitTimeoutError;     // "等待主程序退出超时"
 extern const char* const kPackageMissingError;  // "更新包不存在"
 extern const char* const kNoExecutableError;    // "更新包中缺少主程序"
+extern const char* const kPackageDigestError;   // "完整安装包 SHA256 校验失败"
 
 // What the updater runs against; the real machine in the program, stand-ins
 // in the tests.

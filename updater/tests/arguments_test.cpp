@@ -33,6 +33,14 @@ TEST(Arguments, PidAndVersionHaveDefaults) {
   EXPECT_EQ(parsed.arguments->version, "");
 }
 
+TEST(Arguments, TheDigestIsOptionalAndReadWithoutRegardToCase) {
+  EXPECT_EQ(parse_arguments(kRequired).arguments->sha256, "");
+  ParsedArguments parsed =
+      parse_arguments(with({"--sha256", std::string(32, 'A') + std::string(32, 'f')}));
+  ASSERT_TRUE(parsed.arguments) << parsed.error;
+  EXPECT_EQ(parsed.arguments->sha256, std::string(32, 'a') + std::string(32, 'f'));
+}
+
 TEST(Arguments, ALaterRepetitionWins) {
   ParsedArguments parsed = parse_arguments(with({"--pid", "1", "--pid", "2"}));
   ASSERT_TRUE(parsed.arguments);
@@ -63,7 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"PidWithTrailingText", with({"--pid", "12x"})},
                       UsageCase{"PidEmpty", with({"--pid", ""})},
                       UsageCase{"PidTooLarge", with({"--pid", "99999999999"})},
-                      UsageCase{"UnknownOption", with({"--force", "1"})}),
+                      UsageCase{"UnknownOption", with({"--force", "1"})},
+                      UsageCase{"DigestTooShort", with({"--sha256", std::string(63, 'a')})},
+                      UsageCase{"DigestNotHex", with({"--sha256", std::string(63, 'a') + "g"})}),
     [](const auto& test) { return std::string(test.param.label); });
 
 }  // namespace

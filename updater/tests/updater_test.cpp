@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/sha256.h"
 #include "core/updater.h"
 #include "support/scene.h"
 #include "support/tree_digest.h"
@@ -305,6 +306,54 @@ TEST(Updater, AnEmptyVersionNamesTheBackupUpdate) {
   ASSERT_EQ(outcome.code, 0);
   EXPECT_TRUE(fs::is_directory(scene.update_root / "backup" / "update_20261214_153005"));
   EXPECT_TRUE(contains(outcome.log, "updater start version= install=")) << outcome.log;
+}
+
+// --- The package's digest ---------------------------------------------------
+
+std::string digest_of_file(const fs::path& path) {
+  Sha256 hash;
+  const std::string bytes = read_file(path);
+  hash.update(bytes.data(), bytes.size());
+  return hash.hex_digest();
+}
+
+TEST(Sha256, GivesTheStandardDigests) {
+  for (const auto& [text, digest] : std::vector<std::pair<std::string, std::string>>{
+           {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+           {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"}}) {
+    Sha256 hash;
+    hash.update(text.data(), text.size());
+    EXPECT_EQ(hash.hex_digest(), digest) << text;
+  }
+}
+
+TEST(Updater, APackageWithTheGivenDigestInstalls) {
+  Scene scene;
+  scene.write_package(package_of(new_package_files()));
+  Arguments arguments = scene.arguments();
+  arguments.sha256 = digest_of_file(scene.package);
+  const Outcome outcome = scene.run(arguments);
+  ASSERT_EQ(outcome.code, 0) << outcome.log;
+  EXPECT_EQ(read_file(scene.install / "readme.txt"), "new readme");
+}
+
+TEST(Updater, APackageChangedSinceTheDownloadIsRefusedAndNothingIsTouched) {
+  Scene scene;
+  scene.write_package(package_of(new_package_files()));
+  Arguments arguments = scene.arguments();
+  arguments.sha256 = digest_of_file(scene.package);
+  // Swapped for another after the window checked it.
+  std::vector<FileSpec> other = new_package_files();
+  other.push_back({"planted.dll", "not from the maker"});
+  scene.write_package(package_of(other));
+  const std::string before = scene.install_digest();
+
+  const Outcome outcome = scene.run(arguments);
+  EXPECT_EQ(outcome.code, 1);
+  EXPECT_TRUE(contains(outcome.log, "update failed: 完整安装包 SHA256 校验失败")) << outcome.log;
+  EXPECT_EQ(scene.install_digest(), before);
+  EXPECT_FALSE(fs::exists(scene.update_root / "backup")) << "no backup was begun";
+  EXPECT_TRUE(outcome.started.empty());
 }
 
 // --- The user's own files in the installation folder ------------------------

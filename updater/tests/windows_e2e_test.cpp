@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/sha256.h"
 #include "support/package_builder.h"
 #include "support/tree_digest.h"
 
@@ -126,7 +127,7 @@ class WindowsUpdater : public ::testing::Test {
 
   std::wstring arguments(DWORD main_pid) const {
     return L"--pid " + std::to_wstring(main_pid) + L" --install-dir " + quoted(install) +
-           L" --package " + quoted(package) + L" --exe Quillet.exe --version 4.1";
+           L" --package " + quoted(package) + L" --exe Quillet.exe --version 4.1" + digest;
   }
 
   // Runs the copied updater to its end; its exit code.
@@ -147,11 +148,22 @@ class WindowsUpdater : public ::testing::Test {
 
   std::string log() const { return read_file(appdata / "QLT" / "updates" / "updater.log"); }
 
+  // " --sha256 DIGEST" of the package as written now.
+  void check_the_digest() {
+    const std::string bytes = read_file(package);
+    Sha256 hash;
+    hash.update(bytes.data(), bytes.size());
+    const std::string hex = hash.hex_digest();
+    digest = L" --sha256 " + std::wstring(hex.begin(), hex.end());
+  }
+
   fs::path root, install, appdata, package, marker, updater_folder, stand_in;
+  std::wstring digest;
 };
 
 TEST_F(WindowsUpdater, WaitsForTheRunningProgramReplacesTheInstallationAndStartsTheNewOne) {
   ASSERT_TRUE(new_package().write(package));
+  check_the_digest();
   Process main_program;
   ASSERT_TRUE(start(stand_in, L"wait", root, main_program));
   Process updater;

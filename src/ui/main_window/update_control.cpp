@@ -180,7 +180,7 @@ void MainWindow::_apply_update(const QString& package_path) {
   QString copy;
   QString error = copy_updater(updater, &copy);
   if (error.isEmpty()) {
-    const QStringList arguments = {
+    QStringList arguments = {
         "--pid",
         QString::number(QCoreApplication::applicationPid()),
         "--install-dir",
@@ -191,6 +191,10 @@ void MainWindow::_apply_update(const QString& package_path) {
         executable.fileName(),
         "--version",
         pending_update ? QString::fromStdString(pending_update->version) : QString()};
+    // The digest the download was checked against: the updater checks the
+    // package again, on the handle it unpacks from.
+    if (pending_update && !pending_update->sha256.empty())
+      arguments << "--sha256" << QString::fromStdString(pending_update->sha256);
     error = services_.start_detached(copy, arguments, QFileInfo(copy).absolutePath());
   }
   if (!error.isEmpty()) {
