@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake pkg-config ccache
   qtbase5-dev libqt5svg5-dev
   libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev
-  nlohmann-json3-dev libsodium-dev libzip-dev libsqlite3-dev zlib1g-dev
+  nlohmann-json3-dev libsodium-dev libzip-dev libsqlite3-dev zlib1g-dev zip unzip
   libxml2-dev
   libcpp-httplib-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev

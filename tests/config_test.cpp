@@ -14,6 +14,7 @@
 
 #include "config/config_codec.h"
 #include "config/config_store.h"
+#include "config/program_version.h"
 #include "config/remote_locations.h"
 #include "config/secret_store.h"
 #include "support/print_capture.h"
@@ -424,6 +425,28 @@ TEST(RemoteLocationsTest, DerivesTheAddressesFromOwnerAndRepository) {
             "https://host.example/o/r/tree/master/assets/home/activity_guides");
   EXPECT_EQ(remote_locations().branch, "master");
   EXPECT_EQ(remote_locations().host.rfind("https://", 0), 0u);
+}
+
+TEST(ProgramVersionTest, AStampedVersionWinsOverTheCompiledOne) {
+  const auto folder =
+      std::filesystem::temp_directory_path() /
+      ("quillet-version-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  std::filesystem::create_directories(folder);
+  const std::string compiled = "v4.0-beta.261023";
+  EXPECT_EQ(program_version_in(folder.string(), compiled), compiled) << "no stamp";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"4.0.1\n", "v4.0.1"},
+      {"v4.1-beta.1", "v4.1-beta.1"},
+      {"\xEF\xBB\xBF  4.2.0 \r\nnotes", "v4.2.0"},
+      {"", compiled},
+      {"<b>4.0</b>", compiled},
+      {std::string(65, '1'), compiled},
+  };
+  for (const auto& [stamp, shown] : cases) {
+    std::ofstream(folder / "version.txt", std::ios::binary) << stamp;
+    EXPECT_EQ(program_version_in(folder.string(), compiled), shown) << stamp;
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

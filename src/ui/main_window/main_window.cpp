@@ -1,5 +1,7 @@
 // The window's assembly, navigation, interface modes and the log bridge.
 #include "ui/main_window/main_window.h"
+
+#include "config/program_version.h"
 #include "platform/print_sink.h"
 
 #include <QApplication>
@@ -181,9 +183,13 @@ MainWindow::~MainWindow() {
   log_redirector.reset();
 }
 
+QString MainWindow::current_version() {
+  return QString::fromStdString(program_version(CURRENT_VERSION));
+}
+
 void MainWindow::welcome() {
   const QString rule(30, '=');
-  const QString version = QString(CURRENT_VERSION).mid(1);
+  const QString version = current_version().mid(1);
   for (const QString& line : {rule, rule, "欢迎使用Quillet" + version + "版本！", rule, rule})
     print(line.toStdString());
 }

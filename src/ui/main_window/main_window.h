@@ -22,9 +22,9 @@
 #include "scripts/daily/ninja_fragments_script.h"
 #include "scripts/daily/sa_script.h"
 #include "scripts/daily/yabiao_script.h"
+#include "scripts/dreamland/dreamland_script.h"
 #include "scripts/hot_spring/hot_spring_script.h"
 #include "scripts/talisman/ninja_talisman_script.h"
-#include "scripts/dreamland/dreamland_script.h"
 #include "scripts/trials/attack_defense_training_script.h"
 #include "scripts/trials/bond_duel_script.h"
 #include "scripts/trials/champion_trial_script.h"
@@ -121,8 +121,7 @@ struct WindowServices {
                                                         const Runtime& runtime)>
       make_daily_combination;
   std::function<std::shared_ptr<HotSpringScript>(const std::string& device, const std::string& adb,
-                                                 bool skip_ninja_selection,
-                                                 const Runtime& runtime)>
+                                                 bool skip_ninja_selection, const Runtime& runtime)>
       make_hot_spring;
   std::function<std::shared_ptr<NinjaTalismanScript>(
       const std::string& device, const std::string& adb,
@@ -166,7 +165,10 @@ class MainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
+  // The version compiled in; a release's stamp overrides it (current_version).
   static constexpr const char* CURRENT_VERSION = "v4.0-beta.261023";
+  // What this installation is: its stamped version, else CURRENT_VERSION.
+  static QString current_version();
   static constexpr const char* kGameName = "忍者对决";
   static constexpr int kResizeMargin = 12;
 

@@ -79,7 +79,7 @@ QWidget* MainWindow::build_title_bar() {
   brand->addWidget(caption);
   row->addLayout(brand);
   row->addSpacing(8);
-  auto* version = new QLabel(CURRENT_VERSION, title_bar);
+  auto* version = new QLabel(current_version(), title_bar);
   version->setObjectName("versionPill");
   version->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   // Drawn by the style, not filled as a plain rectangle: its corners are round.

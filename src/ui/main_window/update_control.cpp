@@ -80,7 +80,8 @@ void fill_update_services(WindowServices& services) {
 }
 
 void MainWindow::init_update_check() {
-  update_service = new update::UpdateService(CURRENT_VERSION, this, services_.update_check);
+  update_service =
+      new update::UpdateService(current_version().toStdString(), this, services_.update_check);
   connect(update_service, &update::UpdateService::update_available, this,
           &MainWindow::_on_update_available);
   connect(update_service, &update::UpdateService::no_update, this, &MainWindow::_on_no_update);
@@ -123,7 +124,7 @@ void MainWindow::_on_no_update(bool manual) {
   update_button->setToolTip("检查更新");
   if (manual)
     services_.show_message(this, false, true, "检查更新",
-                           QString("当前已是最新版本：") + CURRENT_VERSION);
+                           QString("当前已是最新版本：") + current_version());
 }
 
 void MainWindow::_on_update_check_failed(const QString& message, bool manual) {
