@@ -1,6 +1,6 @@
 // What the POSIX runner adds to the contract every platform's runner keeps
 // (system/process_runner_contract_test.cpp): the search path as the shell
-// knows it, and the hand-back of output buffers.
+// knows it; and which handed-back output buffer is kept.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,19 +20,18 @@ TEST(SystemProcessRunnerPosixTest, ProgramFoundOnTheSearchPath) {
   EXPECT_EQ(missing.error, "无法启动 quillet-no-such-program: No such file or directory");
 }
 
-TEST(SystemProcessRunnerBufferTest, OutputGoesIntoTheBufferHandedBack) {
-  SystemProcessRunner runner;
+// The runner reading into a handed-back buffer is part of the contract
+// (system/); here, which buffer is kept.
+TEST(SystemProcessRunnerBufferTest, KeepsTheLargestBufferThatFits) {
   std::string capture(3 << 20, 'x');
   const char* const kept = capture.data();
   recycle_output_buffer(std::move(capture));
-  auto result = runner.run({"/bin/sh", "-c", "printf png"}, 20);
-  EXPECT_EQ(result.out, "png");
-  EXPECT_EQ(result.out.data(), kept);
   // A buffer too large to keep is let go; a smaller one does not replace a larger.
-  recycle_output_buffer(std::move(result.out));
   recycle_output_buffer(std::string(64 << 20, 'y'));
   recycle_output_buffer(std::string(1 << 20, 'z'));
-  EXPECT_EQ(take_output_buffer().data(), kept);
+  const std::string taken = take_output_buffer();
+  EXPECT_EQ(taken.data(), kept);
+  EXPECT_TRUE(taken.empty());
   EXPECT_TRUE(take_output_buffer().empty());
 }
 
