@@ -172,6 +172,10 @@ ReadOutcome read_available(Stream& stream, size_t cap) {
 enum class WaitOutcome { kExited, kTimedOut, kOverflowed };
 
 WaitOutcome collect(HANDLE process, Stream* streams, size_t cap, SteadyClock::time_point deadline) {
+  // The pause between looks at the pipes: short while output flows, longer
+  // (up to 16 ms) while the child is quiet. A 1 MiB pipe fills in far less
+  // time than a capture takes to make, so the child never waits long.
+  long long pause_ms = 1;
   for (;;) {
     bool read_any = false;
     for (int i = 0; i < 2; ++i) {
@@ -191,10 +195,14 @@ WaitOutcome collect(HANDLE process, Stream* streams, size_t cap, SteadyClock::ti
     const auto now = SteadyClock::now();
     if (now >= deadline)
       return WaitOutcome::kTimedOut;
-    if (!read_any) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
-      WaitForSingleObject(process, static_cast<DWORD>(std::clamp<long long>(left.count(), 1, 2)));
+    if (read_any) {
+      pause_ms = 1;
+      continue;
     }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
+    WaitForSingleObject(process,
+                        static_cast<DWORD>(std::clamp<long long>(left.count(), 1, pause_ms)));
+    pause_ms = std::min<long long>(pause_ms * 2, 16);
   }
 }
 
