@@ -65,6 +65,6 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
     >/dev/null 2>&1 || true
 fi
-(cd "$build/out" && ctest --output-on-failure --timeout 600) || status=1
+(cd "$build/out" && ctest --output-on-failure --timeout 600 --parallel "$jobs") || status=1
 "$(dirname "$wine")/wineserver" -k 2>/dev/null || true
 exit "$status"
