@@ -11,14 +11,6 @@ const char* const kInstalledFilesName = "installed-files.txt";
 
 namespace {
 
-std::string folded(std::string path, NameRules rules) {
-  if (rules.ignore_case)
-    for (char& c : path)
-      if (c >= 'A' && c <= 'Z')
-        c = static_cast<char>(c - 'A' + 'a');
-  return path;
-}
-
 bool ends_with(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() &&
          text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
@@ -68,14 +60,14 @@ bool plan_folder(const fs::path& install, const fs::path& folder,
     if (folder == install) {
       if (same_name(name, kInstalledFilesName, rules) || name_in(name, preserve_names(), rules))
         continue;  // rewritten after the copy; the user's data folders
-      if (always_kept(name, rules)) {
+      if (always_kept(name)) {
         plan->left.push_back(relative);
         continue;
       }
     }
     std::error_code code;
     if (!fs::is_directory(entry.symlink_status(code))) {
-      if (listed.count(folded(relative, rules)) != 0) {
+      if (listed.count(folded_name(relative, rules)) != 0) {
         plan->remove.push_back(entry.path());
       } else {
         plan->left.push_back(relative);
@@ -114,7 +106,7 @@ std::optional<std::set<std::string>> read_installed_files(const fs::path& instal
     if (!line.empty() && line.back() == '\r')
       line.pop_back();
     if (!line.empty())
-      listed.insert(folded(line, rules));
+      listed.insert(folded_name(line, rules));
   }
   return listed;
 }
@@ -137,9 +129,9 @@ Status write_installed_files(const fs::path& install, const std::vector<std::str
                             fs::perms::others_read);
 }
 
-bool always_kept(const std::string& name, NameRules rules) {
-  const std::string lower = folded(name, NameRules{true});
-  (void)rules;  // logs and bad copies are kept in any case, on every system
+bool always_kept(const std::string& name) {
+  // Matched without case on every system: a "CRASH.LOG" is a log too.
+  const std::string lower = folded_name(name, NameRules{true});
   return ends_with(lower, ".log") || lower.rfind("config.json.bad-", 0) == 0;
 }
 
@@ -155,7 +147,7 @@ RemovalPlan plan_removal(const fs::path& install,
     const std::string name = entry.path().filename().u8string();
     if (name_in(name, preserve_names(), rules))
       continue;
-    if (always_kept(name, rules))
+    if (always_kept(name))
       plan.left.push_back(name);
     else
       plan.remove.push_back(entry.path());

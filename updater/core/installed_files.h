@@ -33,7 +33,7 @@ Status write_installed_files(const fs::path& install, const std::vector<std::str
 
 // Top-level names an update never removes beside the user's data folders:
 // logs ("*.log") and the copies of a damaged settings file ("config.json.bad-*").
-bool always_kept(const std::string& name, NameRules rules);
+bool always_kept(const std::string& name);
 
 // What an update removes from an installation before it copies the new
 // files in, and what it leaves.

@@ -18,6 +18,12 @@ char fold(char c, NameRules rules) {
 
 }  // namespace
 
+std::string folded_name(std::string name, NameRules rules) {
+  for (char& c : name)
+    c = fold(c, rules);
+  return name;
+}
+
 bool same_name(const std::string& a, const std::string& b, NameRules rules) {
   if (a.size() != b.size())
     return false;

@@ -14,6 +14,9 @@ struct NameRules {
 // The rules of the file system the updater runs on.
 NameRules platform_name_rules();
 
+// `name` as `rules` compare it: ASCII letters lower-cased when ignoring case.
+std::string folded_name(std::string name, NameRules rules);
+
 // True when `a` and `b` name the same entry (ASCII case folded when ignoring case).
 bool same_name(const std::string& a, const std::string& b, NameRules rules);
 

@@ -1,5 +1,7 @@
 #include "core/member_names.h"
 
+#include "core/kept_names.h"
+
 namespace quillet::updater {
 
 namespace {
@@ -8,17 +10,10 @@ bool is_separator(char c) {
   return c == '/' || c == '\\';
 }
 
-std::string lower_ascii(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
 // Windows opens a device, not a file, for these names whatever follows the
 // first dot ("nul.txt", "COM1.tar.gz"): writing one would reach the device.
 bool is_device_name(const std::string& component) {
-  std::string base = lower_ascii(component.substr(0, component.find('.')));
+  std::string base = folded_name(component.substr(0, component.find('.')), NameRules{true});
   while (!base.empty() && base.back() == ' ')
     base.pop_back();
   static const char* const kDevices[] = {"con", "prn", "aux", "nul", "conin$", "conout$"};
