@@ -103,6 +103,8 @@ void SimDevice::record_locked(const std::string& kind, std::vector<std::string> 
   record_.push_back(events_.back());
   if (event_listener_)
     event_listener_(events_.back());
+  if (record_listener_)
+    record_listener_(record_.back());
 }
 
 void SimDevice::record_capture_locked(bool failed) {
@@ -111,6 +113,8 @@ void SimDevice::record_capture_locked(bool failed) {
                      scene_});
   if (!failed)
     ++scene_captures_;
+  if (record_listener_)
+    record_listener_(record_.back());
 }
 
 bool SimDevice::capture_fails_now_locked() {
@@ -176,6 +180,11 @@ bool SimDevice::is_online() {
 void SimDevice::set_event_listener(std::function<void(const InputEvent&)> listener) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   event_listener_ = std::move(listener);
+}
+
+void SimDevice::set_record_listener(std::function<void(const InputEvent&)> listener) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  record_listener_ = std::move(listener);
 }
 
 ShellReply SimDevice::shell(const std::string& command_line) {

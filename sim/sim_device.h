@@ -40,6 +40,9 @@ class SimDevice {
   bool is_online();
   // Called with every input as it is recorded, under the device's lock.
   void set_event_listener(std::function<void(const InputEvent&)> listener);
+  // Called with every entry of the record (inputs and captures) as it is
+  // made, under the device's lock: a test can act at the n-th look or input.
+  void set_record_listener(std::function<void(const InputEvent&)> listener);
 
   // One command line as the device's shell receives it.
   ShellReply shell(const std::string& command_line);
@@ -121,6 +124,7 @@ class SimDevice {
   std::string typed_;
   std::optional<bool> online_override_;
   std::function<void(const InputEvent&)> event_listener_;
+  std::function<void(const InputEvent&)> record_listener_;
   PopupSchedule popups_;
   SceneHistory history_;  // where "<back" leads
   static const std::map<std::string, Tool>& tools();
