@@ -238,14 +238,17 @@ TEST(SealTrialTest, LeavingWithoutTheMainScreenSaysSo) {
   EXPECT_EQ(run.lines().back(), kStopped);
 }
 
-TEST(SealTrialTest, AStopEndsTheCurrentWaitWithItsLine) {
+// A stop is no time-out: the wait ends at its next try without a failure line.
+TEST(SealTrialTest, AStopEndsTheCurrentWaitWithoutAFailureLine) {
   auto scenario = seal();
   scenario.scenes["matching"].timer.reset();
   SealRun run(std::move(scenario));
   run.make(true);
   EXPECT_EQ(run.run(60), std::nullopt);
-  EXPECT_TRUE(in_order(run.lines(), {"[步骤4] 等待匹配成功...", "[封印试炼] 正在停止脚本...",
-                                     "[封印试炼] 匹配超时或被取消", kStopped}));
+  EXPECT_TRUE(
+      in_order(run.lines(), {"[步骤4] 等待匹配成功...", "[封印试炼] 正在停止脚本...", kStopped}));
+  EXPECT_EQ(run.count("[封印试炼] 匹配超时或被取消"), 0u);
+  EXPECT_EQ(run.lines().back(), kStopped);
   EXPECT_LT(*run.time_of(kStopped), 65.0);
 }
 

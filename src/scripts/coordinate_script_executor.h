@@ -13,6 +13,7 @@
 #include "mouse/mouse_simulator.h"
 #include "platform/runtime.h"
 #include "scripts/common/menu_navigator.h"
+#include "scripts/common/run_control.h"
 
 namespace quillet {
 
@@ -34,8 +35,8 @@ class CoordinateScriptExecutor {
   std::optional<Json> get_script_info(const std::string& script_name) const;
   bool execute_script(const std::string& script_name);
 
-  void start() { running = true; }
-  void stop() { running = false; }
+  void start() { begin_run(running, stop_asked); }
+  void stop() { ask_stop(running, stop_asked); }
 
   bool _wait_for_element(const std::string& png_path, bool click = false, double timeout = 10.0,
                          double threshold = 0.8, double interval = 1.0);
@@ -52,6 +53,8 @@ class CoordinateScriptExecutor {
   std::string script_dir;
   std::string script_file;
   std::atomic<bool> running{false};
+  // A stop asked before start() ran: kept for the whole run (run_control.h).
+  std::atomic<bool> stop_asked{false};
   const Runtime& runtime() const { return runtime_; }
 
  private:

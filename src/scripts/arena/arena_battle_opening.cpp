@@ -104,7 +104,7 @@ void ArenaScript::release_ninja_ultimates() {
           if (auto found = recognizer.recognize(*frame, file, 0.7)) {
             print("识别到 " + name + " 技能图标，置信度: " + format_confidence(found->confidence));
             print("点击位置: " + format_point(found->center));
-            mouse->click(found->center.x, found->center.y);
+            tap(found->center.x, found->center.y);
             pause(0.5);
             released = true;
             break;
@@ -126,7 +126,7 @@ bool ArenaScript::click_auto_battle() {
   try {
     print("点击自动战斗按钮（坐标: " + std::to_string(kAutoBattleButton.x) + ", " +
           std::to_string(kAutoBattleButton.y) + "）");
-    mouse->click(kAutoBattleButton.x, kAutoBattleButton.y);
+    tap(kAutoBattleButton.x, kAutoBattleButton.y);
     last_click_coords["auto_battle"] = kAutoBattleButton;
     pause(1);
     return true;

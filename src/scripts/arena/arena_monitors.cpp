@@ -190,7 +190,7 @@ void ArenaScript::handle_recognition_failure() {
         return;
     }
     print("三次尝试都未识别到任何jjc界面，尝试点击屏幕中央");
-    mouse->click(640, 360);
+    tap(640, 360);
     pause(2);
   } catch (const std::exception& error) {
     print(std::string("处理识别失败时出错: ") + error.what());

@@ -45,7 +45,7 @@ ArenaScript::ArenaScript(std::string device, std::string adb, ArenaOptions arena
 }
 
 void ArenaScript::stop() {
-  running = false;
+  ask_stop(running, stop_asked);
   coordinate_executor.stop();
 }
 
@@ -62,7 +62,7 @@ std::optional<MatchResult> ArenaScript::find(const cv::Mat& frame, const std::st
 }
 
 void ArenaScript::start() {
-  running = true;
+  begin_run(running, stop_asked);
   match_count = 0;
   coordinate_executor.start();
   bool first_pass = true;
@@ -161,8 +161,9 @@ void ArenaScript::run_pass(bool& first_pass, int& failures) {
       return;
     }
   } else {
-    if (running)  // a time-out, not a stop
-      cancel_matchmaking();
+    if (!running)  // a stop, not a time-out
+      return;
+    cancel_matchmaking();
     first_pass = true;
     print("匹配失败，重新开始");
     pause(2);
@@ -198,7 +199,7 @@ bool ArenaScript::remembered_fallback(const std::string& key, const std::string&
   if (!remembered)
     return false;
   print("使用上次点击坐标: " + format_point(*remembered));
-  mouse->click(remembered->x, remembered->y);
+  tap(remembered->x, remembered->y);
   pause(1);
   return true;
 }
@@ -213,7 +214,7 @@ bool ArenaScript::press_button(const std::string& templ, const std::string& key,
       if (auto found = find(*frame, templ)) {
         print(seen_line + format_confidence(found->confidence));
         print("点击位置: " + format_point(found->center));
-        mouse->click(found->center.x, found->center.y);
+        tap(found->center.x, found->center.y);
         last_click_coords[key] = found->center;
         pause(1);
         return true;
@@ -241,7 +242,7 @@ bool ArenaScript::click_entertainment_battle() {
     if (!running)
       return false;
     print("点击娱乐战进行匹配，位置: " + format_point(kEntertainmentButton));
-    mouse->click(kEntertainmentButton.x, kEntertainmentButton.y);
+    tap(kEntertainmentButton.x, kEntertainmentButton.y);
     last_click_coords["rank_battle"] = kEntertainmentButton;
     pause(1);
     return true;
@@ -285,7 +286,7 @@ void ArenaScript::cancel_matchmaking() {
     if (!cancel)
       return;
     print("取消匹配，点击位置: " + format_point(cancel->center));
-    mouse->click(cancel->center.x, cancel->center.y);
+    tap(cancel->center.x, cancel->center.y);
     pause(1);
   } catch (const std::exception& error) {
     print(std::string("取消匹配失败: ") + error.what());

@@ -12,6 +12,7 @@
 #include "mouse/mouse_simulator.h"
 #include "platform/runtime.h"
 #include "scripts/arena/ninja_list.h"
+#include "scripts/common/run_control.h"
 #include "scripts/coordinate_script_executor.h"
 
 namespace quillet {
@@ -75,6 +76,8 @@ class ArenaScript {
   ImageRecognizer recognizer;
   CoordinateScriptExecutor coordinate_executor;
   std::atomic<bool> running{false};
+  // A stop asked before start() ran: kept for the whole run (run_control.h).
+  std::atomic<bool> stop_asked{false};
   int win_count = 0;
   int loss_count = 0;
   int match_count = 0;
@@ -82,6 +85,8 @@ class ArenaScript {
   std::map<std::string, NinjaEntry> ninja_info;
 
  protected:
+  // A tap is never sent once `running` has been cleared.
+  bool tap(int x, int y) { return running && mouse->click(x, y); }
   std::optional<cv::Mat> capture_frame();
   std::optional<MatchResult> find(const cv::Mat& frame, const std::string& name);
   void pause(double seconds) { runtime_.clock->sleep(seconds); }

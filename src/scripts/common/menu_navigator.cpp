@@ -88,7 +88,9 @@ bool MenuNavigator::ensure_main_screen() {
   return true;
 }
 
-bool MenuNavigator::navigate_to_menu(const std::string& menu_name) {
+bool MenuNavigator::navigate_to_menu(const std::string& menu_name,
+                                     const std::atomic<bool>* running) {
+  const auto stopped = [running] { return running && !running->load(); };
   auto entry = entries().find(menu_name);
   if (entry == entries().end()) {
     print("未知菜单名: " + menu_name);
@@ -101,6 +103,8 @@ bool MenuNavigator::navigate_to_menu(const std::string& menu_name) {
   }
   const char current = _current_mode(*frame);
   const char target = entry->second.page;
+  if (stopped())
+    return false;
   if (current != target) {
     print(std::string("需要切换菜单（当前 ") + current + "，目标 " + target + "）");
     if (!_click_switch(*frame)) {
@@ -108,6 +112,8 @@ bool MenuNavigator::navigate_to_menu(const std::string& menu_name) {
       return false;
     }
   }
+  if (stopped())
+    return false;
   const cv::Point point = entry->second.point;
   print("点击菜单「" + menu_name + "」坐标: " + format_point(point));
   mouse_->click(point.x, point.y);

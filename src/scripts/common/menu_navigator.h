@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <optional>
@@ -25,7 +26,9 @@ class MenuNavigator {
                 Runtime runtime = Runtime::system());
 
   bool ensure_main_screen();
-  bool navigate_to_menu(const std::string& menu_name);
+  // With `running`, no tap is sent once it has been cleared: the way ends
+  // there, as failed.
+  bool navigate_to_menu(const std::string& menu_name, const std::atomic<bool>* running = nullptr);
 
   // The sixteen entries by name.
   static const std::map<std::string, Entry>& entries();

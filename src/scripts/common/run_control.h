@@ -19,4 +19,22 @@ inline bool sleep_with_check(Clock& clock, const std::atomic<bool>& running, dou
   return true;
 }
 
+// Marks the start of a run on `running`, unless a stop was asked before it
+// began (`stop_asked`): such a stop is kept, never overwritten, and the run
+// begins stopped. Gives whether the run may go on. Setting the flag before
+// testing the request closes the gap where a stop lands between the two.
+inline bool begin_run(std::atomic<bool>& running, const std::atomic<bool>& stop_asked) {
+  running = true;
+  if (stop_asked.load())
+    running = false;
+  return running.load();
+}
+
+// What stop() does to a run flag: the request is noted first, so a start()
+// that comes later still sees it.
+inline void ask_stop(std::atomic<bool>& running, std::atomic<bool>& stop_asked) {
+  stop_asked = true;
+  running = false;
+}
+
 }  // namespace quillet

@@ -28,7 +28,7 @@ AllianceScript::AllianceScript(std::string device, std::string adb,
       battle_(screenshot_, mouse_, runtime_) {}
 
 void AllianceScript::stop() {
-  running = false;
+  ask_stop(running, stop_asked);
   battle_.stop();
 }
 
@@ -45,6 +45,8 @@ bool AllianceScript::wait_and_click(const std::string& template_name,
   const double deadline = runtime_.clock->monotonic() + kDailyButtonWait;
   while (running) {
     auto frame = screenshot_->capture_frame();
+    if (stopped())
+      return false;  // what the last look found is not tapped after a stop
     if (auto found = searched.recognize(frame, template_name, threshold)) {
       print("检测到 " + template_name + "（置信度: " + format_confidence(found->confidence) +
             "），点击: " + format_point(found->center));
@@ -80,6 +82,8 @@ bool AllianceScript::find_first_fight_button() {
       if (stopped())
         return false;
       auto frame = screenshot_->capture_frame();
+      if (stopped())
+        return false;
       if (auto found = recognize(frame, "fight_btn1.png")) {
         print("检测到 fight_btn1.png（置信度: " + format_confidence(found->confidence) +
               "），点击");
@@ -88,6 +92,8 @@ bool AllianceScript::find_first_fight_button() {
       }
       runtime_.clock->sleep(1.0);
     }
+    if (stopped())
+      return false;
     print("第 " + std::to_string(attempt) + " 次识别失败，");
     if (attempt < kFightButtonAttempts)
       print("重试...");
@@ -101,6 +107,8 @@ void AllianceScript::close_result_screen() {
   print("等待关闭图标...");
   for (int poll = 0; poll < kClosePolls && !stopped(); ++poll) {
     auto frame = screenshot_->capture_frame();
+    if (stopped())
+      return;
     if (auto close = common_.recognize(frame, "close.png", 0.7)) {
       print("识别到close.png（置信度: " + format_confidence(close->confidence) +
             "），点击: " + format_point(close->center));
@@ -116,7 +124,7 @@ void AllianceScript::close_result_screen() {
 }
 
 void AllianceScript::start() {
-  running = true;
+  begin_run(running, stop_asked);
   print("开始执行忍界联军日常任务");
   if (!navigator_.ensure_main_screen()) {
     print("未在主界面，停止任务");
@@ -125,7 +133,9 @@ void AllianceScript::start() {
   }
   if (stopped())
     return;
-  if (!navigator_.navigate_to_menu("忍界联军")) {
+  if (!navigator_.navigate_to_menu("忍界联军", &running)) {
+    if (stopped())
+      return;
     print("导航到忍界联军菜单失败，停止任务");
     running = false;
     return;
@@ -147,6 +157,8 @@ void AllianceScript::start() {
     running = false;
     return;
   }
+  if (stopped())
+    return;
   print("点击试炼: " + format_point(trial->center));
   mouse_->click(trial->center.x, trial->center.y);
 
@@ -162,7 +174,8 @@ void AllianceScript::start() {
   }
   runtime_.clock->sleep(0.2);
   // Some states of the dialog take a second tap.
-  if (auto again = recognize(screenshot_->capture_frame(), "accept_btn.png"))
+  auto again = recognize(screenshot_->capture_frame(), "accept_btn.png");
+  if (again && !stopped())
     mouse_->click(again->center.x, again->center.y);
   runtime_.clock->sleep(0.5);
   if (stopped())

@@ -11,6 +11,7 @@
 #include "platform/runtime.h"
 #include "scripts/common/battle_actions.h"
 #include "scripts/common/menu_navigator.h"
+#include "scripts/common/run_control.h"
 
 namespace quillet {
 
@@ -39,6 +40,8 @@ class AllianceScript {
   std::string device_id;
   std::string adb_path;
   std::atomic<bool> running{false};
+  // A stop asked before start() ran: kept for the whole run (run_control.h).
+  std::atomic<bool> stop_asked{false};
 
  private:
   bool stopped() const { return !running.load(); }

@@ -44,7 +44,7 @@ const DailyCombinationScript::StageText& DailyCombinationScript::text_of(Slot sl
 }
 
 void DailyCombinationScript::start() {
-  running = true;
+  begin_run(running, stop_asked);
   print(kBanner);
   print("日常组合技脚本已启动");
   print(order_line(options));
@@ -62,7 +62,7 @@ void DailyCombinationScript::start() {
 }
 
 void DailyCombinationScript::stop() {
-  running = false;
+  ask_stop(running, stop_asked);
   decltype(stages_) held;
   {
     std::lock_guard<std::mutex> lock(stages_mutex_);
@@ -93,6 +93,8 @@ DailyScreen& DailyCombinationScript::screen() {
 }
 
 void DailyCombinationScript::run_steps() {
+  if (!running)
+    return;
   if (options.include_yabiao) {
     if (!run_stage(kEscort))
       return;
@@ -129,7 +131,8 @@ bool DailyCombinationScript::run_stage(Slot slot) {
     stages_[slot] = stage;
   }
   // A stop that came while the stage was being built is not lost: the
-  // stage is then never started.
+  // stage is then never started. One that comes after this test reaches
+  // the stored stage through stop(), and the stage keeps it.
   if (running)
     stage->start();
   while (running && stage->running())
@@ -166,7 +169,8 @@ bool DailyCombinationScript::wait_for_main_screen() {
 
 bool DailyCombinationScript::arena_step() {
   if (!screen().navigate_to_arena(running)) {
-    print("[错误] 导航到竞技场失败");
+    if (running)  // a stop is no failure of the way
+      print("[错误] 导航到竞技场失败");
     return false;
   }
   if (!options.arena_validator) {

@@ -10,6 +10,7 @@
 
 #include "platform/runtime.h"
 #include "scripts/arena/arena_script.h"
+#include "scripts/common/run_control.h"
 #include "scripts/daily/daily_screen.h"
 #include "scripts/daily/daily_stage.h"
 
@@ -65,6 +66,8 @@ class DailyCombinationScript {
 
   const DailyCombinationOptions options;
   std::atomic<bool> running{false};
+  // A stop asked before start() ran: kept for the whole run (run_control.h).
+  std::atomic<bool> stop_asked{false};
 
  private:
   enum Slot { kEscort, kAlliance, kSurvival, kFragments, kArena, kSlotCount };

@@ -41,7 +41,8 @@ class DailyGroupScreen : public DailyScreen {
   bool navigate_to_arena(const std::atomic<bool>& running) override {
     print("\n[导航] 从主界面前往竞技场...");
     if (!wait_and_tap("sa_pre_1.png", running)) {
-      print("[错误] 未能点击sa_pre_1.png");
+      if (running)
+        print("[错误] 未能点击sa_pre_1.png");
       return false;
     }
     clock_->sleep(1.0);
@@ -53,7 +54,8 @@ class DailyGroupScreen : public DailyScreen {
       clock_->sleep(1.0);
     }
     if (!wait_for_arena(running)) {
-      print("[错误] 未能识别到竞技场界面，可能不在竞技场开启时间");
+      if (running)
+        print("[错误] 未能识别到竞技场界面，可能不在竞技场开启时间");
       return false;
     }
     clock_->sleep(1.0);
@@ -68,6 +70,8 @@ class DailyGroupScreen : public DailyScreen {
       if (!running)
         return false;
       auto frame = screenshot_.capture_frame();
+      if (!running)
+        return false;  // what the last look found is not tapped after a stop
       if (auto found = frame ? daily_group_.recognize(*frame, name, 0.8) : std::nullopt) {
         print("检测到 " + name + "（置信度: " + format_confidence(found->confidence) +
               "），点击: " + format_point(found->center));
@@ -76,7 +80,8 @@ class DailyGroupScreen : public DailyScreen {
       }
       clock_->sleep(1.0);
     }
-    print("未能检测到 " + name);
+    if (running)
+      print("未能检测到 " + name);
     return false;
   }
 
@@ -93,7 +98,8 @@ class DailyGroupScreen : public DailyScreen {
       }
       clock_->sleep(1.0);
     }
-    print("未能检测到竞技场准备界面");
+    if (running)
+      print("未能检测到竞技场准备界面");
     return false;
   }
 

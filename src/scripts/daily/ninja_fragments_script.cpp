@@ -45,8 +45,10 @@ NinjaFragmentsScript::NinjaFragmentsScript(std::string device, std::string adb,
   }
 }
 
+// A tap is never sent once `running` has been cleared.
 void NinjaFragmentsScript::click(int x, int y) {
-  mouse->click(x, y);
+  if (running)
+    mouse->click(x, y);
 }
 
 std::optional<cv::Mat> NinjaFragmentsScript::capture_or_stop() {
@@ -155,7 +157,7 @@ std::optional<std::pair<std::string, MatchResult>> NinjaFragmentsScript::_recogn
 }
 
 void NinjaFragmentsScript::start() {
-  running = true;
+  begin_run(running, stop_asked);
   EndOfRun end{running};
   print("开始执行一键扫荡忍者碎片任务");
   if (!navigator.ensure_main_screen()) {
@@ -164,7 +166,9 @@ void NinjaFragmentsScript::start() {
   }
   if (!running || !claim_stamina() || !_sleep(5))
     return;
-  if (!navigator.navigate_to_menu("忍者")) {
+  if (!navigator.navigate_to_menu("忍者", &running)) {
+    if (!running)
+      return;
     print("导航到忍者菜单失败，停止一键扫荡忍者碎片任务");
     return;
   }

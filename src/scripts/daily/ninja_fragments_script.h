@@ -11,6 +11,7 @@
 #include "mouse/mouse_simulator.h"
 #include "platform/runtime.h"
 #include "scripts/common/menu_navigator.h"
+#include "scripts/common/run_control.h"
 #include "scripts/daily/ninja_fragments_list.h"
 #include "scripts/daily/sweep_record.h"
 
@@ -37,7 +38,7 @@ class NinjaFragmentsScript {
   NinjaFragmentsScript& operator=(const NinjaFragmentsScript&) = delete;
 
   virtual void start();
-  virtual void stop() { running = false; }
+  virtual void stop() { ask_stop(running, stop_asked); }
 
   // Naps of at most 0.2 s, each followed by the buy-stamina check: true once
   // the time is up, false when stopped or the check fired.
@@ -61,6 +62,8 @@ class NinjaFragmentsScript {
   MenuNavigator navigator;
   ImageRecognizer recognizer;
   std::atomic<bool> running{false};
+  // A stop asked before start() ran: kept for the whole run (run_control.h).
+  std::atomic<bool> stop_asked{false};
 
  private:
   // One search of a template: whether a frame was searched at all (not when

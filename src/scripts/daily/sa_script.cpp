@@ -67,7 +67,10 @@ void SaScript::tap_found(const std::string& template_name, const MatchResult& fo
 std::optional<MatchResult> SaScript::wait_seen(const std::string& template_name) {
   const double deadline = runtime_.clock->monotonic() + kDailyButtonWait;
   while (running()) {
-    if (auto found = sa_.recognize(executor_.screenshot->capture_frame(), template_name))
+    auto found = sa_.recognize(executor_.screenshot->capture_frame(), template_name);
+    if (!running())
+      break;  // what the last look found is not tapped after a stop
+    if (found)
       return found;
     if (runtime_.clock->monotonic() >= deadline) {
       print(button_wait_failed(template_name, kDailyButtonWait));
@@ -95,7 +98,11 @@ bool SaScript::_wait_for(const std::string& template_name) {
 }
 
 bool SaScript::_try_detect_and_click(const std::string& template_name) {
+  if (!running())
+    return false;
   auto found = sa_.recognize(executor_.screenshot->capture_frame(), template_name);
+  if (!running())
+    return false;
   if (found)
     tap_found(template_name, *found);
   return found.has_value();
@@ -152,6 +159,8 @@ bool SaScript::adventure_loop() {
   const auto tile = countries().find(country.value_or(""));
   while (running()) {
     auto frame = executor_.screenshot->capture_frame();
+    if (!running())
+      break;
     if (!frame)
       continue;
     if (card_seen && sa_.recognize(frame, "sa_pre_ready.png")) {
@@ -173,6 +182,8 @@ bool SaScript::adventure_loop() {
       runtime_.clock->sleep(0.5);
       continue;
     }
+    if (!running())
+      break;
     const std::string& event = events_[seen->first];
     last_event = runtime_.clock->monotonic();
     ++events;

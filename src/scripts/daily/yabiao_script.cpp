@@ -74,8 +74,10 @@ YabiaoScript::YabiaoScript(std::string device, std::string adb,
       question_("assets/templates/organization/yabiao/question", runtime_.matcher),
       common_("assets/templates/common", runtime_.matcher) {}
 
+// A tap is never sent once the run flag has been cleared.
 void YabiaoScript::tap(const MatchResult& found) {
-  executor_.mouse->click(found.center.x, found.center.y);
+  if (running())
+    executor_.mouse->click(found.center.x, found.center.y);
 }
 
 std::optional<MatchResult> YabiaoScript::poll_until_seen(const ImageRecognizer& recognizer,
@@ -142,6 +144,10 @@ std::optional<CargoGrade> YabiaoScript::detect_good_levels(bool good_suffix) {
 std::optional<std::string> YabiaoScript::refresh_until_target() {
   while (running()) {
     auto grade = detect_good_levels(false);
+    // A grade read while the stop came is not reached: the escort ends
+    // as interrupted, without setting off.
+    if (!running())
+      return std::nullopt;
     if (!grade) {
       print("未检测到货物等级");
       return std::string("no_good");
@@ -152,7 +158,7 @@ std::optional<std::string> YabiaoScript::refresh_until_target() {
     }
     print("货物等级不满足（" + grade->grade + "），点击刷新...");
     auto frame = executor_.screenshot->capture_frame();
-    if (!frame)
+    if (!frame || !running())
       continue;
     auto button = escort_.recognize_first(frame, {"refresh.png", "refresh2.png"});
     frame.reset();
@@ -173,6 +179,8 @@ std::optional<std::string> YabiaoScript::refresh_until_target() {
 std::optional<std::string> YabiaoScript::_refresh_second_until_target() {
   while (running()) {
     auto grade = detect_good_levels(true);
+    if (!running())
+      return std::nullopt;
     if (!grade) {
       print("未检测到货物等级，重试...");
       continue;
@@ -183,7 +191,7 @@ std::optional<std::string> YabiaoScript::_refresh_second_until_target() {
     }
     print("货物等级不满足（" + grade->grade + "），点击 refresh_good...");
     auto frame = executor_.screenshot->capture_frame();
-    if (!frame)
+    if (!frame || !running())
       continue;
     auto button = escort_.recognize_first(frame, {"refresh_good.png", "refresh_good2.png"});
     frame.reset();
@@ -201,11 +209,15 @@ std::optional<std::string> YabiaoScript::_refresh_second_until_target() {
 }
 
 bool YabiaoScript::click_go() {
+  if (!running())
+    return false;
   auto frame = executor_.screenshot->capture_frame();
   if (!frame) {
     print("截图失败，无法点击出发按钮");
     return false;
   }
+  if (!running())
+    return false;
   if (auto go = escort_.recognize(frame, "go.png")) {
     print("点击出发按钮: " + format_point(go->center));
     tap(*go);
@@ -218,7 +230,7 @@ bool YabiaoScript::click_go() {
 bool YabiaoScript::click_ensure_hint() {
   print("等待确认提示出现...");
   auto hint = poll_until_seen(escort_, "ensure_hint.png");
-  if (!hint)
+  if (!hint || !running())
     return false;
   print("检测到确认提示（置信度: " + format_confidence(hint->confidence) +
         "），点击: " + format_point(hint->center));
@@ -229,7 +241,7 @@ bool YabiaoScript::click_ensure_hint() {
 bool YabiaoScript::wait_and_click(const std::string& template_name) {
   print("等待检测: " + template_name + "...");
   auto found = poll_until_seen(escort_, template_name);
-  if (!found)
+  if (!found || !running())
     return false;
   print("检测到 " + template_name + "（置信度: " + format_confidence(found->confidence) +
         "），点击: " + format_point(found->center));
@@ -276,6 +288,8 @@ bool YabiaoScript::handle_question_loop() {
   }
   while (running()) {
     auto frame = executor_.screenshot->capture_frame();
+    if (!running())
+      return false;
     if (!frame)
       continue;
     if (auto receiver = escort_.recognize(frame, "receiver.png")) {
@@ -309,8 +323,10 @@ bool YabiaoScript::handle_question_loop() {
 }
 
 void YabiaoScript::_check_and_confirm_tow_password() {
+  if (!running())
+    return;
   auto dialog = common_.recognize(executor_.screenshot->capture_frame(), "tow_password.png");
-  if (!dialog)
+  if (!dialog || !running())
     return;
   print("检测到二级密码确认框（置信度: " + format_confidence(dialog->confidence) +
         "），开始输入密码");
@@ -322,7 +338,7 @@ void YabiaoScript::_check_and_confirm_tow_password() {
 }
 
 void YabiaoScript::confirm_tow_password() {
-  if (!tow_password_)
+  if (!tow_password_ || !running())
     return;
   print("输入二级密码（" + std::to_string(character_count(*tow_password_)) + "位）...");
   type_secret_text(runtime_, executor_.adb_path, executor_.device_id, *tow_password_,
@@ -330,14 +346,14 @@ void YabiaoScript::confirm_tow_password() {
   runtime_.clock->sleep(1.0);
   print("等待并点击确认输入按钮（tow_password_enter）...");
   auto enter = poll_until_seen(common_, "tow_password_enter.png");
-  if (!enter)
+  if (!enter || !running())
     return;
   print("点击 tow_password_enter: " + format_point(enter->center));
   tap(*enter);
   runtime_.clock->sleep(1.0);
   print("等待并点击最终确认按钮（tow_password_ensure）...");
   auto ensure = poll_until_seen(common_, "tow_password_ensure.png");
-  if (!ensure)
+  if (!ensure || !running())
     return;
   print("点击 tow_password_ensure: " + format_point(ensure->center));
   tap(*ensure);
@@ -357,6 +373,8 @@ void YabiaoScript::_exit_yabiao_and_return_main() {
 }
 
 bool YabiaoScript::set_off(const std::string& grade) {
+  if (!running())
+    return false;
   for (int attempt = 1; !click_go(); ++attempt) {
     if (!running())
       return false;
@@ -421,13 +439,14 @@ void YabiaoScript::start() {
   if (double_run && running()) {
     print("连续模式：等待 5 秒后执行第二次押镖...");
     runtime_.clock->sleep(5.0);
-    if (running() && !_run_once()) {
-      executor_.stop();
-      print("第二次押镖任务未能完成");
+    // A stop is no failure of the second escort: the run just ends.
+    if (!running())
       return;
-    }
-    if (!running()) {
-      print("第二次押镖任务未能完成");
+    if (!_run_once()) {
+      const bool stopped = !running();
+      executor_.stop();
+      if (!stopped)
+        print("第二次押镖任务未能完成");
       return;
     }
     print("第二次押镖任务执行完毕");

@@ -38,6 +38,7 @@ DreamlandScript::EventsEnd DreamlandScript::_handle_post_battle_events() {
   wait(2.5);
   int rounds = 0;
   int quiet_rounds = 0;
+  bool floor_counted = false;  // one theme choice may take several rounds
   while (running) {
     print("第一次判定是否在地图...");
     if (is_in_map()) {
@@ -61,8 +62,11 @@ DreamlandScript::EventsEnd DreamlandScript::_handle_post_battle_events() {
     } else if (_check_theme_event()) {
       print("检测到主题事件，处理中...");
       _handle_theme_event();
-      // The theme choice opens the next floor whoever answers it.
-      ++current_floor;
+      // The theme choice opens the next floor whoever answers it, once
+      // however many rounds it takes.
+      if (!floor_counted)
+        ++current_floor;
+      floor_counted = true;
       floor_moved_ = true;
     } else {
       handled = false;

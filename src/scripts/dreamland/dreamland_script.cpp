@@ -36,7 +36,7 @@ DreamlandScript::DreamlandScript(std::string device, std::string adb, Runtime ru
       recognizer_("assets/templates/dreamland", runtime_.matcher) {}
 
 void DreamlandScript::stop() {
-  running = false;
+  ask_stop(running, stop_asked);
   print("幻境探险脚本已停止");
 }
 
@@ -81,7 +81,11 @@ void DreamlandScript::start() {
   print("幻境探险挂机系统启动");
   print(kShortBanner);
   print("测试截图功能...");
+  // The flag is set before the start-up capture, which may take long, so a
+  // stop pressed meanwhile is kept; a failed capture clears it again.
+  begin_run(running, stop_asked);
   if (!capture()) {
+    running = false;
     print("截图失败，请检查ADB连接");
     print(kShortBanner);
     print("挂机系统停止");
@@ -89,7 +93,6 @@ void DreamlandScript::start() {
     return;
   }
   print("截图正常");
-  running = true;
   int pass = 0;
   int misses = 0;
   try {

@@ -9,6 +9,7 @@
 #include "image_recognition/image_recognizer.h"
 #include "mouse/mouse_simulator.h"
 #include "platform/runtime.h"
+#include "scripts/common/run_control.h"
 #include "scripts/dreamland/dreamland_targets.h"
 
 namespace quillet {
@@ -61,6 +62,8 @@ class DreamlandScript {
   const std::string device_id;
   const std::string adb_path;
   std::atomic<bool> running{false};
+  // A stop asked before start() ran: kept for the whole run (run_control.h).
+  std::atomic<bool> stop_asked{false};
   std::atomic<int> current_floor{1};
 
  private:
@@ -79,7 +82,11 @@ class DreamlandScript {
                                   double threshold) const;
 
   std::optional<cv::Mat> capture() { return screenshot_->capture_frame(); }
-  void tap(const cv::Point& point) { mouse_->click(point.x, point.y); }
+  // A tap is never sent once `running` has been cleared.
+  void tap(const cv::Point& point) {
+    if (running)
+      mouse_->click(point.x, point.y);
+  }
   void wait(double seconds) { runtime_.clock->sleep(seconds); }
   double now() { return runtime_.clock->monotonic(); }
 

@@ -70,7 +70,7 @@ bool HotSpringScript::tap(const cv::Point& reference) {
 }
 
 void HotSpringScript::start() {
-  running = true;
+  begin_run(running, stop_asked);
   print("开始执行自动泡温泉");
   try {
     run_baths();
@@ -99,14 +99,16 @@ void HotSpringScript::run_baths() {
   }
 }
 
+// A wait cut short by a stop is no failure: the cycle ends without its line.
 bool HotSpringScript::bath_cycle() {
-  if (detect(Screen::kResult)) {
+  if (detect(Screen::kResult) && running) {
     print("检测到温泉结果界面，点击继续");
     tap(kResultContinue);
     _sleep(1.5);
   }
   if (!wait_for(Screen::kMain, 8)) {
-    print("未检测到温泉主界面，停止任务");
+    if (running)
+      print("未检测到温泉主界面，停止任务");
     return false;
   }
   if (!running)
@@ -118,13 +120,15 @@ bool HotSpringScript::bath_cycle() {
     tap(kFirstCharacterSlot);
     _sleep(1);
     if (!wait_for(Screen::kSelection, 6)) {
-      print("未进入忍者选择界面，停止任务");
+      if (running)
+        print("未进入忍者选择界面，停止任务");
       return false;
     }
     select_ninjas();
     _sleep(1);
     if (!wait_for(Screen::kMain, 8)) {
-      print("选择忍者后未回到温泉主界面，停止任务");
+      if (running)
+        print("选择忍者后未回到温泉主界面，停止任务");
       return false;
     }
   }
@@ -159,7 +163,8 @@ bool HotSpringScript::add_items() {
     print("温泉道具添加后已确认仍在主界面，准备开始泡温泉");
     return true;
   }
-  print("温泉道具添加后未确认到主界面，停止任务");
+  if (running)
+    print("温泉道具添加后未确认到主界面，停止任务");
   return false;
 }
 

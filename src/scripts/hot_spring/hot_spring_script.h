@@ -11,6 +11,7 @@
 #include "adb/screenshot.h"
 #include "mouse/mouse_simulator.h"
 #include "platform/runtime.h"
+#include "scripts/common/run_control.h"
 #include "scripts/hot_spring/hot_spring_layout.h"
 #include "scripts/hot_spring/hot_spring_screens.h"
 
@@ -29,7 +30,7 @@ class HotSpringScript {
   HotSpringScript& operator=(const HotSpringScript&) = delete;
 
   virtual void start();
-  virtual void stop() { running = false; }
+  virtual void stop() { ask_stop(running, stop_asked); }
 
   // Naps of at most 0.1 s until the time is up or a stop; gives `running`.
   bool _sleep(double seconds);
@@ -38,6 +39,8 @@ class HotSpringScript {
   const std::string adb_path;
   const bool skip_ninja_selection;
   std::atomic<bool> running{false};
+  // A stop asked before start() ran: kept for the whole run (run_control.h).
+  std::atomic<bool> stop_asked{false};
 
  private:
   using Screen = hot_spring::Screen;

@@ -74,7 +74,7 @@ bool NinjaTalismanScript::tap_template(const ImageRecognizer& recognizer, const 
 }
 
 void NinjaTalismanScript::type_password() {
-  if (!tow_password_)
+  if (!tow_password_ || !running)
     return;
   print("[忍符] 输入二级密码（" + std::to_string(secret_length(*tow_password_)) + " 位）");
   // The helper masks the password in every failure line, a time-out's
@@ -205,7 +205,7 @@ bool NinjaTalismanScript::prepare() {
     }
     if (navigator.ensure_main_screen()) {
       print("[忍符] 已确认主界面，导航到「忍符」");
-      if (navigator.navigate_to_menu("忍符")) {
+      if (navigator.navigate_to_menu("忍符", &running)) {
         pause(2.0);
         continue;
       }
@@ -301,14 +301,24 @@ bool NinjaTalismanScript::one_wish(int& failures) {
 }
 
 void NinjaTalismanScript::start() {
-  running = true;
+  begin_run(running, stop_asked);
   print("[忍符] 开始自动抽取忍符");
-  if (!prepare()) {
-    running = false;
-    return;
-  }
-  int failures = 0;
-  while (running && one_wish(failures)) {
+  try {
+    if (!prepare()) {
+      // A stop during the way in still ends with the stopped line.
+      const bool stopped = stop_asked.load();
+      running = false;
+      if (stopped)
+        print("[忍符] 自动抽取忍符已停止");
+      return;
+    }
+    int failures = 0;
+    while (running && one_wish(failures)) {
+    }
+  } catch (const std::exception& error) {
+    // A frame the recognizer cannot search (smaller than a template) ends
+    // the run with a line instead of leaving the worker unexplained.
+    print(std::string("[忍符] 自动抽取忍符失败: ") + error.what());
   }
   running = false;
   print("[忍符] 自动抽取忍符已停止");

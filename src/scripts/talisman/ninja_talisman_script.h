@@ -13,6 +13,7 @@
 #include "mouse/mouse_simulator.h"
 #include "platform/runtime.h"
 #include "scripts/common/menu_navigator.h"
+#include "scripts/common/run_control.h"
 
 namespace quillet {
 
@@ -38,7 +39,7 @@ class NinjaTalismanScript {
   NinjaTalismanScript& operator=(const NinjaTalismanScript&) = delete;
 
   virtual void start();
-  virtual void stop() { running = false; }
+  virtual void stop() { ask_stop(running, stop_asked); }
 
   // One capture read against the screen states in their priority.
   State current_state();
@@ -65,6 +66,8 @@ class NinjaTalismanScript {
   std::shared_ptr<MouseSimulator> mouse;
   MenuNavigator navigator;
   std::atomic<bool> running{false};
+  // A stop asked before start() ran: kept for the whole run (run_control.h).
+  std::atomic<bool> stop_asked{false};
   // The bag's upgrade target, from its choice until the next clearing.
   std::optional<cv::Point> upgrade_target;
 
@@ -74,7 +77,11 @@ class NinjaTalismanScript {
   void type_password();
   void close_top_right();
   void continue_result();
-  void click(int x, int y) { mouse->click(x, y); }
+  // A tap is never sent once `running` has been cleared.
+  void click(int x, int y) {
+    if (running)
+      mouse->click(x, y);
+  }
   void pause(double seconds) { runtime_.clock->sleep(seconds); }
   // The passes the ways to a page share: the dialog answered, a result
   // clicked through, the bag-full notice closed. Nothing for other states,

@@ -93,7 +93,8 @@ bool NinjaTalismanScript::choose_materials() {
       break;
     if (screen < kMaterialScreens) {
       print("[忍符] 当前屏可吞噬材料不足，向下滑动列表继续找");
-      mouse->swipe(1050, 610, 1050, 350, 450);
+      if (running)
+        mouse->swipe(1050, 610, 1050, 350, 450);
       pause(1.0);
     }
   }

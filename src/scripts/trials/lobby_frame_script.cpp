@@ -109,7 +109,7 @@ double LobbyFrameScript::phase_limit() const {
 }
 
 void LobbyFrameScript::start() {
-  running = true;
+  begin_run(running, stop_asked);
   coordinate_executor.start();
   reset_run_state();
   _set_phase(setup_.first_phase);
@@ -199,8 +199,11 @@ void LobbyFrameScript::away_decision(const cv::Mat& frame, double now_seconds) {
 bool LobbyFrameScript::battle_step(const cv::Mat& frame) {
   if ((phase != "lobby" && phase != "matching") || !arena_seen(frame, "jjc_gohome.png", 0.85))
     return false;
-  if (!enter_battle())
+  if (!enter_battle()) {
+    if (!running)
+      return true;  // a stop, not an entry that failed
     fail(setup_.texts.battle_entry_error);
+  }
   _set_phase("battle");
   print(setup_.texts.battle_entered);
   return true;

@@ -69,17 +69,21 @@ bool SealTrialScript::_handle_pre_battle() {
     if (!confirmed)
       wait(1);
   }
+  if (!running)
+    return false;
   if (!confirmed) {
     print("[步骤5-6] 未成功识别到fight_pre.png");
     return false;
   }
   print("[步骤5-6] 已确认识别到fight_pre.png，开始执行Ban/Pick环节");
   if (!_handle_ban()) {
-    print("[步骤5] Ban环节失败");
+    if (running)
+      print("[步骤5] Ban环节失败");
     return false;
   }
   if (!_handle_pick()) {
-    print("[步骤6] Pick环节失败");
+    if (running)
+      print("[步骤6] Pick环节失败");
     return false;
   }
   return true;
@@ -88,12 +92,14 @@ bool SealTrialScript::_handle_pre_battle() {
 bool SealTrialScript::_handle_ban() {
   print("[步骤5] Ban环节：禁用敌方队伍...");
   auto target = first_portrait_on(enemy_team_areas, ban_priority, "[步骤5] ", "敌方");
+  if (!running)
+    return false;
   if (!target) {
     target = enemy_team_positions[runtime_.random->uniform_index(enemy_team_positions.size())];
     print("[步骤5] 未识别到优先级目标，随机选择敌方队伍，点击位置: " + format_point(*target));
   }
   tap_twice(*target);
-  return confirm_ban(*target) && wait_for_ban_mark();
+  return running && confirm_ban(*target) && wait_for_ban_mark();
 }
 
 bool SealTrialScript::confirm_ban(const cv::Point& target) {
@@ -111,6 +117,8 @@ bool SealTrialScript::confirm_ban(const cv::Point& target) {
     }
     wait(0.5);
   }
+  if (!running)
+    return false;
   print("[步骤5] 未识别到确认按钮");
   return false;
 }
@@ -132,9 +140,13 @@ bool SealTrialScript::wait_for_ban_mark() {
   };
   if (seen(20))
     return true;
+  if (!running)
+    return false;
   print("[步骤5] 继续确认ban标识（3秒）...");
   if (seen(3))
     return true;
+  if (!running)
+    return false;
   print("[步骤5] 未识别到ban标识，Ban环节超时");
   return false;
 }
@@ -142,12 +154,16 @@ bool SealTrialScript::wait_for_ban_mark() {
 bool SealTrialScript::_handle_pick() {
   print("[步骤6] Pick环节：选择己方队伍...");
   auto target = first_portrait_on(self_team_areas, pick_priority, "[步骤6] ", "己方");
+  if (!running)
+    return false;
   if (!target) {
     target = self_team_positions[0];
     print("[步骤6] 未识别到优先级目标，选择己方队伍1，点击位置: " + format_point(*target));
   }
   for (int attempt = 1; attempt <= 3; ++attempt) {
     tap_twice(*target);
+    if (!running)
+      return false;
     print("[步骤6] 等待确认按钮出现（第" + std::to_string(attempt) + "次尝试，等待2秒）...");
     for (int look = 0; look < 4 && running; ++look) {
       if (_recognize_and_click("confirm.png", 0.7)) {
@@ -157,6 +173,8 @@ bool SealTrialScript::_handle_pick() {
       }
       wait(0.5);
     }
+    if (!running)
+      return false;
     if (attempt < 3) {
       // Teams 2 and 3 in turn, whatever the first target was.
       target = self_team_positions[static_cast<size_t>(attempt)];

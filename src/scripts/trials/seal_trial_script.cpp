@@ -30,7 +30,7 @@ SealTrialScript::SealTrialScript(std::string device, std::string adb, bool daily
       menu_recognizer_("assets/templates/menu", runtime_.matcher) {}
 
 void SealTrialScript::start() {
-  running = true;
+  begin_run(running, stop_asked);
   print("[封印试炼] 脚本启动");
   print(std::string("[封印试炼] 日活拿满模式: ") + (full_daily ? "开启" : "关闭"));
   try {
@@ -43,16 +43,18 @@ void SealTrialScript::start() {
 }
 
 void SealTrialScript::stop() {
-  running = false;
+  ask_stop(running, stop_asked);
   print("[封印试炼] 正在停止脚本...");
 }
 
 bool SealTrialScript::_recognize_and_click(const std::string& template_name, double threshold) {
+  if (!running)
+    return false;
   auto frame = capture();
   if (!frame)
     return false;
   auto found = recognizer_.recognize(*frame, template_name, threshold);
-  if (!found)
+  if (!found || !running)
     return false;
   print("识别到" + template_name + "，点击位置: " + format_point(found->center));
   tap(found->center);
@@ -81,12 +83,15 @@ bool SealTrialScript::main_screen_seen() {
 }
 
 void SealTrialScript::run() {
+  // A step cut short by a stop did not fail: it ends the run without a line.
   if (!_ensure_main_screen()) {
-    print("[封印试炼] 未能在主界面");
+    if (running)
+      print("[封印试炼] 未能在主界面");
     return;
   }
   if (!_enter_seal_trial()) {
-    print("[封印试炼] 进入封印试炼失败");
+    if (running)
+      print("[封印试炼] 进入封印试炼失败");
     return;
   }
   total_battles = 0;
@@ -94,7 +99,8 @@ void SealTrialScript::run() {
   losses = 0;
   while (running) {
     if (!_is_on_seal_trial_screen()) {
-      print("[封印试炼] 不在活动主界面");
+      if (running)
+        print("[封印试炼] 不在活动主界面");
       return;
     }
     if (_check_daily_complete()) {
@@ -116,6 +122,8 @@ bool SealTrialScript::_ensure_main_screen() {
     print("[步骤1] 已在主界面，置信度: " + format_confidence(found->confidence));
     return true;
   }
+  if (!running)
+    return false;
   print("[步骤1] 不在主界面，尝试返回...");
   tap(kBackCorner);
   wait(1);
@@ -134,6 +142,8 @@ bool SealTrialScript::_enter_seal_trial() {
   print("[步骤2] 已点击封印对决tag，等待进入活动...");
   wait(2);
   for (int attempt = 0; attempt < 10; ++attempt) {
+    if (!running)
+      return false;
     if (_is_on_seal_trial_screen()) {
       print("[步骤2] 成功进入封印试炼活动主界面");
       return true;
@@ -169,25 +179,29 @@ bool SealTrialScript::play_round() {
     return true;
   }
   if (!_wait_matching()) {
+    if (!running)
+      return false;
     print("[封印试炼] 匹配超时或被取消");
     return true;
   }
   const double round_started = now();
-  if (!_handle_pre_battle())
+  if (!_handle_pre_battle() && running)
     print("[封印试炼] 战前准备失败，继续等待进入战斗...");
   const std::string entry = wait_for_battle(round_started);
   if (entry == "skip")
     return true;
-  if (entry == "handled_failed")
+  if (entry == "handled_failed" || entry == "stopped")
     return false;
   print("[步骤7] 已进入战斗，等待1.5秒后点击自动战斗按钮...");
   wait(1.5);
+  if (!running)
+    return false;
   tap(kAutoBattle);
   print("[步骤7] 已点击自动战斗按钮");
   const std::string result = wait_for_result(round_started);
   if (result == "skip")
     return true;
-  if (result == "handled_failed")
+  if (result == "handled_failed" || result == "stopped")
     return false;
   ++total_battles;
   if (result == "win") {
@@ -198,7 +212,8 @@ bool SealTrialScript::play_round() {
     print("[封印试炼] 战斗结果: 失败 | 战绩: " + tally(wins, losses));
   }
   if (!_handle_battle_result()) {
-    print("[封印试炼] 处理战斗结果失败");
+    if (running)
+      print("[封印试炼] 处理战斗结果失败");
     return false;
   }
   print("[封印试炼] 一轮战斗完成 | 战绩: " + tally(wins, losses));
@@ -206,29 +221,44 @@ bool SealTrialScript::play_round() {
   return true;
 }
 
+// Each wait tests its time limit before it looks at a frame, so a battle or
+// result that only shows after the limit is handled as late, not counted.
 std::string SealTrialScript::wait_for_battle(double round_started) {
   while (running) {
+    if (now() - round_started > kEntryLimit) {
+      print("[封印试炼] 本轮战斗超过25分钟，进行异常处理...");
+      const auto handled = handle_late_result();
+      if (!running)
+        return "stopped";
+      if (handled)  // handled on screen: auto battle and the result wait follow all the same
+        return *handled ? "entered" : "handled_failed";
+      break;
+    }
     auto frame = capture();
     if (frame && recognizer_.recognize(*frame, "fighting.png")) {
       print("[步骤6-7] 已进入战斗");
       return "entered";
     }
     frame.reset();
-    if (now() - round_started > kEntryLimit) {
-      print("[封印试炼] 本轮战斗超过25分钟，进行异常处理...");
-      const auto handled = handle_late_result();
-      if (handled)  // handled on screen: auto battle and the result wait follow all the same
-        return *handled ? "entered" : "handled_failed";
-      break;
-    }
     wait(1);
   }
+  if (!running)
+    return "stopped";
   print("[封印试炼] 进入战斗超时或异常，跳过本轮...");
   return "skip";
 }
 
 std::string SealTrialScript::wait_for_result(double round_started) {
   while (running) {
+    if (now() - round_started > kResultLimit) {
+      print("[封印试炼] 本轮战斗超过30分钟，进行异常处理...");
+      const auto handled = handle_late_result();
+      if (!running)
+        return "stopped";
+      if (handled && !*handled)
+        return "handled_failed";
+      break;
+    }
     if (auto frame = capture()) {
       FrameSearch search(recognizer_, *frame);
       if (search.recognize("win.png"))
@@ -236,15 +266,10 @@ std::string SealTrialScript::wait_for_result(double round_started) {
       if (search.recognize("defeat.png"))
         return "loss";
     }
-    if (now() - round_started > kResultLimit) {
-      print("[封印试炼] 本轮战斗超过30分钟，进行异常处理...");
-      const auto handled = handle_late_result();
-      if (handled && !*handled)
-        return "handled_failed";
-      break;
-    }
     wait(1);
   }
+  if (!running)
+    return "stopped";
   print("[封印试炼] 战斗异常或超时");
   return "skip";
 }
@@ -255,7 +280,8 @@ std::optional<bool> SealTrialScript::handle_late_result() {
   print("[封印试炼] 检测到胜利/失败界面，进行战斗结束处理...");
   if (_handle_battle_result())
     return true;
-  print("[封印试炼] 处理战斗结果失败");
+  if (running)
+    print("[封印试炼] 处理战斗结果失败");
   return false;
 }
 
@@ -264,7 +290,7 @@ bool SealTrialScript::_handle_battle_result() {
   wait(2);
   tap(kResultMiddle);
   wait(1);
-  for (int attempt = 0; attempt < 10; ++attempt) {
+  for (int attempt = 0; attempt < 10 && running; ++attempt) {
     if (_is_on_seal_trial_screen()) {
       print("[步骤8] 成功返回活动主界面");
       return true;
@@ -272,7 +298,8 @@ bool SealTrialScript::_handle_battle_result() {
     tap(kBackCorner);
     wait(1);
   }
-  print("[步骤8] 返回活动主界面超时");
+  if (running)
+    print("[步骤8] 返回活动主界面超时");
   return false;
 }
 
@@ -290,6 +317,8 @@ bool SealTrialScript::_wait_matching() {
       wait(1);
     }
   }
+  if (!running)
+    return false;
   if (!matching) {
     print("[步骤4] 未进入匹配状态，判定为瞬间匹配成功，直接进入战前准备阶段");
     return true;
@@ -327,7 +356,8 @@ bool SealTrialScript::_cancel_matching() {
     }
     wait(1);
   }
-  print("[步骤4] 取消匹配失败");
+  if (running)
+    print("[步骤4] 取消匹配失败");
   return false;
 }
 
@@ -343,14 +373,15 @@ void SealTrialScript::_exit_to_main() {
     wait(1);
   }
   // Only the main screen itself says the event was left.
-  for (int attempt = 0; attempt < 3; ++attempt) {
+  for (int attempt = 0; attempt < 3 && running; ++attempt) {
     if (main_screen_seen()) {
       print("[封印试炼] 已返回主界面");
       return;
     }
     wait(1);
   }
-  print("[封印试炼] 未能返回主界面，请检查游戏画面");
+  if (running)
+    print("[封印试炼] 未能返回主界面，请检查游戏画面");
 }
 
 }  // namespace quillet

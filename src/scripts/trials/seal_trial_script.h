@@ -10,6 +10,7 @@
 #include "image_recognition/image_recognizer.h"
 #include "mouse/mouse_simulator.h"
 #include "platform/runtime.h"
+#include "scripts/common/run_control.h"
 
 namespace quillet {
 
@@ -58,6 +59,8 @@ class SealTrialScript {
   const std::string adb_path;
   const bool full_daily;
   std::atomic<bool> running{false};
+  // A stop asked before start() ran: kept for the whole run (run_control.h).
+  std::atomic<bool> stop_asked{false};
   int total_battles = 0;
   int wins = 0;
   int losses = 0;
@@ -77,9 +80,10 @@ class SealTrialScript {
   bool wait_for_ban_mark();
   bool _handle_pick();
   // "entered" (also for a result handled after the 25-minute mark), "skip",
-  // or "handled_failed" when that handling could not reach the event screen.
+  // "handled_failed" when that handling could not reach the event screen, or
+  // "stopped".
   std::string wait_for_battle(double round_started);
-  // "win", "loss", "skip" or "handled_failed".
+  // "win", "loss", "skip", "handled_failed" or "stopped".
   std::string wait_for_result(double round_started);
   bool _handle_battle_result();
   // A result screen found past a round's time limit, handled on screen:
@@ -89,7 +93,11 @@ class SealTrialScript {
   bool main_screen_seen();
 
   std::optional<cv::Mat> capture() { return screenshot_->capture_frame(); }
-  void tap(const cv::Point& point) { mouse_->click(point.x, point.y); }
+  // A tap is never sent once `running` has been cleared.
+  void tap(const cv::Point& point) {
+    if (running)
+      mouse_->click(point.x, point.y);
+  }
   void tap_twice(const cv::Point& point);
   void wait(double seconds) { runtime_.clock->sleep(seconds); }
   double now() { return runtime_.clock->monotonic(); }
