@@ -13,6 +13,8 @@
 
 #include "platform/print_sink.h"
 #include "scripts/arena/arena_script.h"
+#include "sim_session.h"
+#include "support/sim_fixture.h"
 #include "ui/main_window/shutdown_countdown.h"
 #include "ui/stand_in_script.h"
 #include "ui/widgets/capsule_tabs.h"
@@ -275,6 +277,62 @@ TEST_F(RunControlTest, PrintedLinesAreTrimmedAndShownAsText) {
   EXPECT_EQ(new_lines(w, seen),
             (QStringList{"带换行的一行", "\n  前面的空白留着", "<b>粗体</b> & <a href='x'>链接</a>",
                          "来自工作线程"}));
+}
+
+// A real arena whose worker takes its first step only when the test lets it
+// go, so Start and Stop pressed in one event-loop turn both come before it.
+class HeldArena : public ArenaScript {
+ public:
+  using ArenaScript::ArenaScript;
+  void start() override {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [this] { return released_; });
+    }
+    ArenaScript::start();
+    std::lock_guard<std::mutex> lock(mutex_);
+    ended_ = true;
+    changed_.notify_all();
+  }
+  void release() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+  void wait_ended() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return ended_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool released_ = false, ended_ = false;
+};
+
+TEST_F(MainWindowTest, StartThenStopInOneTurnSendsNothingToTheDevice) {
+  auto session = std::make_shared<sim::SimSession>(testing::session_at("arena.json", "ready"));
+  std::shared_ptr<HeldArena> arena;
+  customize = [&](WindowServices& services) {
+    services.runtime = session->runtime;
+    services.make_arena = [&](const std::string& device, const std::string& adb,
+                              const ArenaOptions& options, const Runtime& runtime) {
+      arena = std::make_shared<HeldArena>(device, adb, options, runtime);
+      return arena;
+    };
+  };
+  MainWindow& w = open();
+  select("竞技场功能", "基础自动挂机");
+  w.start_script();
+  w.stop_script();
+  ASSERT_TRUE(arena);
+  arena->release();
+  arena->wait_ended();
+  QApplication::processEvents();
+  EXPECT_TRUE(session->device->events().empty());
+  EXPECT_FALSE(arena->running);
+  EXPECT_EQ(w.status_pill->text(), "已停止");
+  EXPECT_TRUE(log_lines(w).contains("竞技场自动战斗脚本已停止"));
 }
 
 }  // namespace
