@@ -207,7 +207,7 @@ void CoordinateScriptExecutor::run_step(const Json& step, bool quiet) {
     if (menu.empty())
       throw StepFailure("导航操作缺少菜单名称");
     say("导航到菜单: " + menu);
-    menu_navigator->navigate_to_menu(menu);
+    menu_navigator->navigate_to_menu(menu, &running);
   } else if (type == "wait_for_element") {
     const std::string png_path = string_or_empty(step, "png_path");
     if (png_path.empty())

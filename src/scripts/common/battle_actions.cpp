@@ -41,6 +41,8 @@ bool BattleActions::click_auto(double threshold) {
     return false;
   }
   auto found = recognizer_.recognize(frame, "auto_btn.png", threshold);
+  if (!running_)
+    return false;  // no tap after a stop
   if (!found) {
     print("未识别到自动按钮");
     return false;

@@ -203,10 +203,14 @@ void AllianceScript::start() {
     running = false;
     return;
   }
+  if (stopped())
+    return;
   battle_.click_skill(1);
   if (stopped())
     return;
   runtime_.clock->sleep(0.5);
+  if (stopped())
+    return;
   battle_.click_auto();
   if (stopped())
     return;

@@ -230,6 +230,8 @@ bool NinjaFragmentsScript::sweep_ninja(const SweepNinja& ninja) {
   }
   print("输入忍者搜索首字母: " + ninja.name + " -> " + ninja.search_key);
   mouse->_run_adb("input text " + ninja.search_key);  // plain ASCII: no keyboard app needed
+  if (!running)
+    return false;
   mouse->press_key("66");
   if (!_sleep(0.5))
     return false;

@@ -138,11 +138,13 @@ void SaScript::handle_event(const std::string& event, const MatchResult& found) 
   } else if (event == "buff_select.png") {
     mouse.click(640, 360);
     runtime_.clock->sleep(0.5);
-    mouse.click(found.center.x, found.center.y);
+    if (running())
+      mouse.click(found.center.x, found.center.y);
   } else if (event == "stone.png") {
     // Only the free stone is ever taken: the offer is closed otherwise.
     mouse.click(found.center.x, found.center.y);
     runtime_.clock->sleep(1.0);
+    // Both look at the flag first: no tap of the dialog after a stop.
     _try_detect_and_click("stone_get_free.png");
     runtime_.clock->sleep(1.0);
     _try_detect_and_click("stone_close.png");
