@@ -23,6 +23,8 @@ int main(int argc, char** argv) {
   _dbg("icon set: " + icon_path);
   auto window = std::make_unique<ui::MainWindow>();
   _dbg("MainWindow constructed");
+  // Which release started: after an update, the first sign that the new one runs.
+  _dbg("version " + ui::MainWindow::current_version().toStdString());
   QPointer<ui::StartupSplash> splash = ui::show_startup(app, *window);
   _dbg(splash ? "show_startup -> splash" : "show_startup -> none");
   const int code = app.exec();

@@ -2,12 +2,17 @@
 //   quillet-update-window MANIFEST_URL CA_PEM INSTALL_EXE UPDATE_ROOT WORK_DIR
 // It presses "检查更新", then "立即更新" in the dialog, and hands over to the
 // real updater found beside INSTALL_EXE, which waits for this process.
+// What it starts runs offline and writes its start-up trace. With
+// QUILLET_SWAP_PACKAGE set, that file replaces the downloaded package just
+// before the hand-over: a package changed after its download.
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <iostream>
 
+#include "platform/detached_start.h"
 #include "support/fake_runner.h"
 #include "ui/main_window/main_window.h"
 #include "ui/update_dialog.h"
@@ -44,6 +49,23 @@ int main(int argc, char** argv) {
   services.update_root = argv[4];
   const std::string exe = argv[3];
   services.executable_path = [exe] { return exe; };
+  services.start_detached = [](const QString& program, const QStringList& arguments,
+                               const QString& working_directory) {
+    std::vector<std::string> argv = {program.toStdString()};
+    for (const QString& argument : arguments)
+      argv.push_back(argument.toStdString());
+    const QByteArray swap = qgetenv("QUILLET_SWAP_PACKAGE");
+    const int package = arguments.indexOf("--package");
+    if (!swap.isEmpty() && package >= 0 && package + 1 < arguments.size()) {
+      QFile::remove(arguments[package + 1]);
+      if (!QFile::copy(QString::fromLocal8Bit(swap), arguments[package + 1]))
+        return QString("cannot swap the package");
+    }
+    qputenv("QLT_OFFLINE", "1");
+    qputenv("QLT_HOME_OFFLINE", "1");
+    qputenv("QLT_STARTUP_DEBUG", "1");
+    return QString::fromStdString(start_detached_process(argv, working_directory.toStdString()));
+  };
   services.show_message = [](QWidget*, bool, bool, const QString& title, const QString& text) {
     std::cerr << "message: " << title.toStdString() << ": " << text.toStdString() << "\n";
     QCoreApplication::exit(4);
@@ -52,10 +74,18 @@ int main(int argc, char** argv) {
   ui::MainWindow window(services);
   window.show();
   QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&poll] {
-    if (auto* dialog = qobject_cast<ui::UpdateDialog*>(QApplication::activeModalWidget())) {
-      poll.stop();
+  // Presses 立即更新 once; a download that fails ends the process with its line.
+  bool pressed = false;
+  QObject::connect(&poll, &QTimer::timeout, [&pressed] {
+    auto* dialog = qobject_cast<ui::UpdateDialog*>(QApplication::activeModalWidget());
+    if (!dialog)
+      return;
+    if (!pressed) {
+      pressed = true;
       dialog->primary_button->click();
+    } else if (dialog->status_label->text().startsWith("更新失败：")) {
+      std::cerr << "dialog: " << dialog->status_label->text().toStdString() << "\n";
+      QCoreApplication::exit(4);
     }
   });
   poll.start(20);
