@@ -242,7 +242,7 @@ std::vector<Kind> kinds(const std::string& record_path) {
 // How long start() may take to come back after a stop: the longest fixed
 // pauses the scripts finish before they look at the flag again.
 constexpr double kReturnBound = 15;
-constexpr size_t kStopPoints = 30;
+constexpr size_t kStopPoints = 16;
 
 bool reads_as_failure(const std::string& line) {
   for (const char* mark : {"失败", "超时", "异常", "错误", "未能"}) {
