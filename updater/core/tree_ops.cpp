@@ -33,8 +33,8 @@ Failures remove_children(const fs::path& directory, const std::vector<std::strin
       if (name_in(entry.path().filename().u8string(), preserve, rules))
         continue;
       removed = ops.remove_all(entry.path());
-    } catch (const std::exception& error) {  // a name that cannot be converted, say
-      removed = Status::failure(error.what());
+    } catch (const std::exception& thrown) {  // a name that cannot be converted, say
+      removed = Status::failure(thrown.what());
     }
     if (!removed.ok()) {
       failures.push_back(removed.error);
@@ -65,8 +65,8 @@ void copy_into(const fs::path& source, const fs::path& target, bool skip_config,
     // itself: the rollback goes on with the next.
     try {
       copy_entry(entry, target, skip_config, rules, ops, on_error, failures);
-    } catch (const std::exception& error) {
-      failures->push_back(error.what());
+    } catch (const std::exception& thrown) {
+      failures->push_back(thrown.what());
     }
   }
 }

@@ -160,6 +160,11 @@ void ImageCache::fetch(const QString& address) {
     else
       emit reply->redirectAllowed();
   });
+  // An error page is no picture: not waited for, whatever its body does.
+  connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, give_up] {
+    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 400)
+      give_up();
+  });
   const std::int64_t limit = settings_.max_body_bytes;
   const int read_timeout = settings_.read_timeout_ms;
   connect(reply, &QNetworkReply::readyRead, reply, [reply, state, limit, read_timeout, give_up] {
