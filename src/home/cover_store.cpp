@@ -9,6 +9,7 @@
 
 #include "home/home_cache.h"
 #include "home/home_text.h"
+#include "image_recognition/picture_size.h"
 
 namespace quillet::home {
 
@@ -41,7 +42,9 @@ bool is_safe_video_id(const std::string& id) {
 }
 
 bool decodes_as_image(const std::string& bytes) {
-  if (bytes.empty())
+  // The declared size first: OpenCV's own limit (2^30 pixels) lets a small
+  // file claim gigabytes.
+  if (!decodable_picture(bytes))
     return false;
   try {
     const std::vector<unsigned char> buffer(bytes.begin(), bytes.end());

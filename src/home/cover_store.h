@@ -16,7 +16,8 @@ bool is_safe_video_id(const std::string& id);
 // Covers smaller than this are taken for error pages or torn bodies.
 inline constexpr size_t kMinCoverBytes = 1024;
 
-// Whether the bytes decode as a picture (JPEG, PNG, WebP, BMP...).
+// Whether the bytes decode as a picture (JPEG, PNG, WebP, BMP, GIF) whose
+// header declares a size within the capture's bounds.
 bool decodes_as_image(const std::string& bytes);
 
 // The cover of video `bvid` as a file "{bvid}.jpg" in `folder`: a file already

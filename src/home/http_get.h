@@ -15,6 +15,7 @@ struct HttpRequest {
   std::string url;
   Headers headers;
   int timeout_seconds = 10;
+  int total_timeout_ms = 0;  // the whole request; 0: four times the timeout
 };
 
 struct HttpResponse {

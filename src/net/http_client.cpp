@@ -27,13 +27,21 @@ RequestGuard& guard_slot() {
   return guard;
 }
 
-bool guard_allows(const QUrl& url) {
+}  // namespace
+
+bool request_allowed(const QUrl& url) {
   RequestGuard guard;
   {
     QMutexLocker lock(&guard_mutex());
     guard = guard_slot();
   }
   return !guard || guard(url);
+}
+
+namespace {
+
+bool guard_allows(const QUrl& url) {
+  return request_allowed(url);
 }
 
 QString without_query(const QUrl& url) {
@@ -69,6 +77,10 @@ class Transfer {
     QEventLoop loop;
     QTimer deadline;
     deadline.setSingleShot(true);
+    QTimer whole;
+    whole.setSingleShot(true);
+    QTimer progress;
+    progress.setSingleShot(true);
     QTimer cancel_poll;
     QObject::connect(reply_, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QObject::connect(&deadline, &QTimer::timeout, [this] {
@@ -77,15 +89,35 @@ class Transfer {
                ? "no data for " + std::to_string(request_.read_timeout_ms) + " ms"
                : "no response within " + std::to_string(request_.connect_timeout_ms) + " ms");
     });
-    QObject::connect(reply_, &QNetworkReply::metaDataChanged, [this, &deadline] {
+    QObject::connect(&whole, &QTimer::timeout, [this] {
+      result_.timed_out = true;
+      fail("not complete within " + std::to_string(request_.total_timeout_ms) + " ms");
+    });
+    QObject::connect(&progress, &QTimer::timeout, [this] {
+      result_.timed_out = true;
+      fail("fewer than " + std::to_string(request_.min_progress_bytes) + " bytes in " +
+           std::to_string(request_.progress_window_ms) + " ms");
+    });
+    QObject::connect(reply_, &QNetworkReply::metaDataChanged, [this, &deadline, &progress] {
       const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
       if (status < 300 || status >= 400 || !request_.follow_redirects)
         head_seen_ = true;
       deadline.start(head_seen_ ? request_.read_timeout_ms : request_.connect_timeout_ms);
+      progress_mark_ = received_;
+      if (head_seen_ && request_.progress_window_ms > 0)
+        progress.start(request_.progress_window_ms);
+      // An error status ends the request now: its body is never read, and
+      // waiting for it would leave the limits to a server that stalls.
+      if (head_seen_ && status >= 400)
+        take_head();
     });
-    QObject::connect(reply_, &QNetworkReply::readyRead, [this, &deadline] {
+    QObject::connect(reply_, &QNetworkReply::readyRead, [this, &deadline, &progress] {
       deadline.start(request_.read_timeout_ms);
       drain();
+      if (progress.isActive() && received_ - progress_mark_ >= request_.min_progress_bytes) {
+        progress_mark_ = received_;
+        progress.start(request_.progress_window_ms);
+      }
     });
     QObject::connect(reply_, &QNetworkReply::redirected, [this](const QUrl& target) {
       // The reply may already carry the target as its address: compare with
@@ -112,6 +144,8 @@ class Transfer {
       cancel_poll.start(20);
     }
     deadline.start(request_.connect_timeout_ms);
+    if (request_.total_timeout_ms > 0)
+      whole.start(request_.total_timeout_ms);
     if (!reply_->isFinished())
       loop.exec();
     if (!done_ && reply_->bytesAvailable() > 0)
@@ -121,12 +155,12 @@ class Transfer {
   }
 
  private:
-  void fail(const std::string& error, bool abort = true) {
+  void fail(const std::string& error) {
     if (done_)
       return;
     done_ = true;
     result_.error = error;
-    if (abort && !reply_->isFinished())
+    if (!reply_->isFinished())
       reply_->abort();
   }
 
@@ -156,8 +190,7 @@ class Transfer {
       head.content_length = length;
     if (head.status >= 400) {
       fail("HTTP " + std::to_string(head.status) + (head.reason.empty() ? "" : " " + head.reason) +
-               " for " + without_query(reply_->url()).toStdString(),
-           false);  // Qt ends an error reply itself; the rest of its body is dropped
+           " for " + without_query(reply_->url()).toStdString());
       return false;
     }
     if (head.status == 0 && reply_->error() != QNetworkReply::NoError)
@@ -222,6 +255,7 @@ class Transfer {
   HttpResult result_;
   QStringList tls_errors_;
   std::int64_t received_ = 0;
+  std::int64_t progress_mark_ = 0;  // received_ when the progress window last started
   bool head_seen_ = false;
   bool head_taken_ = false;
   bool done_ = false;

@@ -25,6 +25,13 @@ struct HttpRequest {
   std::vector<std::pair<std::string, std::string>> headers;  // beside the client's own
   int connect_timeout_ms = 12000;  // until the response headers have arrived
   int read_timeout_ms = 12000;     // longest wait for the next bytes of the body
+  // From the headers on, every `progress_window_ms` must bring at least
+  // `min_progress_bytes`: a server that drips a byte at a time never lets
+  // the read limit run out (window 0: no such rule).
+  int progress_window_ms = 0;
+  std::int64_t min_progress_bytes = 0;
+  // The whole request, headers and body (0: no limit).
+  int total_timeout_ms = 0;
   bool follow_redirects = true;
   // A buffered body longer than this fails the request (0: no limit).
   std::int64_t max_body_bytes = 64 * 1024 * 1024;
@@ -46,8 +53,8 @@ struct HttpResult {
   std::string error;
   bool cancelled = false;
   bool timed_out = false;  // a connect or read limit ran out
-  HttpResponseHead head;  // filled once the headers have arrived
-  std::string body;       // only for get()
+  HttpResponseHead head;   // filled once the headers have arrived
+  std::string body;        // only for get()
 };
 
 struct HttpClientOptions {
@@ -64,6 +71,9 @@ struct HttpClientOptions {
 using RequestGuard = std::function<bool(const QUrl& url)>;
 // Installs `guard` for the whole process and gives back the previous one.
 RequestGuard set_request_guard(RequestGuard guard);
+// What the installed guard says of `url` (true when there is none); for
+// clients that make their own requests on Qt Network.
+bool request_allowed(const QUrl& url);
 
 // The environment switch that keeps the program off the network: with
 // "QLT_OFFLINE" set to a non-empty value every request fails at once.

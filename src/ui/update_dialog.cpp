@@ -25,7 +25,9 @@ std::int64_t rounded_quotient(std::int64_t numerator, std::int64_t denominator) 
 }  // namespace
 
 QString UpdateDialog::mebibytes(std::int64_t bytes) {
-  const std::int64_t tenths = rounded_quotient(bytes * 10, 1048576);
+  // Whole mebibytes apart from the rest, so no size overflows the tenths.
+  const std::int64_t tenths =
+      bytes / 1048576 * 10 + rounded_quotient(bytes % 1048576 * 10, 1048576);
   return QString("%1.%2").arg(tenths / 10).arg(tenths % 10);
 }
 
@@ -83,6 +85,9 @@ UpdateDialog::UpdateDialog(const update::UpdateInfo& info, QWidget* parent,
   connect(later_button, &QPushButton::clicked, this, &UpdateDialog::reject);
   connect(primary_button, &QPushButton::clicked, this, &UpdateDialog::start_download);
 
+  // The version and the failures come from the server: never read as markup.
+  for (QLabel* label : {title_label, meta_label, section, status_label})
+    label->setTextFormat(Qt::PlainText);
   for (QWidget* widget : std::initializer_list<QWidget*>{title_label, meta_label, section})
     column->addWidget(widget);
   column->addWidget(notes_view, 1);

@@ -120,6 +120,13 @@ UpdateInfo offered_update(const Json& manifest, const std::string& version,
   info.size = size_field(manifest);
   if (listed == manifest.end() || !listed->is_array() || listed->empty())
     info.package_parts[0].size = info.size;
+  // The download adds the sizes up; a sum past what a size holds is no size.
+  std::int64_t total = 0;
+  for (const PackagePart& part : info.package_parts) {
+    if (part.size > INT64_MAX - total)
+      throw ManifestError("更新包大小超出范围");
+    total += part.size;
+  }
   return info;
 }
 

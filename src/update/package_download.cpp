@@ -4,10 +4,12 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
+#include <QIODevice>
 #include <QString>
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstdint>
 #include <fstream>
 #include <stdexcept>
 #include <vector>
@@ -80,10 +82,6 @@ class Attempt {
     parts_ = info.package_parts;
     if (parts_.empty())
       parts_.push_back(PackagePart{info.package_url, info.sha256, info.size});
-    for (const PackagePart& part : parts_)
-      total_ += part.size;
-    if (total_ == 0)
-      total_ = info.size;
   }
 
   DownloadOutcome run() {
@@ -93,6 +91,7 @@ class Attempt {
       fs::create_directories(target_.parent_path(), error);
       if (error)
         throw DownloadFailure(error.message());
+      plan_total();
       download_all();
       outcome.ok = true;
     } catch (const std::exception& failure) {
@@ -109,6 +108,20 @@ class Attempt {
     remove_files();
     outcome.error = message;
     outcome.cancelled = cancel_.load();
+  }
+
+  // The expected total, with every size and the sum checked before use.
+  void plan_total() {
+    const auto out_of_range = [] { return DownloadFailure("更新包大小超出范围"); };
+    if (info_.size < 0)
+      throw out_of_range();
+    for (const PackagePart& part : parts_) {
+      if (part.size < 0 || total_ > INT64_MAX - part.size)
+        throw out_of_range();
+      total_ += part.size;
+    }
+    if (total_ == 0)
+      total_ = info_.size;
   }
 
   // The stem is UTF-8: a narrow string made into a path is read in the
@@ -173,6 +186,7 @@ class Attempt {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     std::int64_t received = 0;
     std::string write_error;
+    std::string size_error;  // the part or the package ran past its bound
     bool status_logged = false;
     const auto log_status = [&](const net::HttpResponseHead& head) {
       status_logged = true;
@@ -196,6 +210,10 @@ class Attempt {
         return false;
       if (size == 0)
         return true;
+      const std::int64_t now = received + static_cast<std::int64_t>(size);
+      size_error = past_bound(n, part, earlier, now);
+      if (!size_error.empty())
+        return false;
       if (file.write(data, static_cast<qint64>(size)) != static_cast<qint64>(size)) {
         write_error = file.errorString().toStdString();
         return false;
@@ -215,6 +233,8 @@ class Attempt {
     request.url = part.url;
     request.connect_timeout_ms = settings_.connect_timeout_ms;
     request.read_timeout_ms = settings_.read_timeout_ms;
+    request.progress_window_ms = settings_.progress_window_ms;
+    request.min_progress_bytes = settings_.min_progress_bytes;
     const net::HttpResult result = client.stream(request, on_head, on_chunk, &cancel_);
     if (!status_logged && result.head.status != 0)
       log_status(result.head);
@@ -222,6 +242,8 @@ class Attempt {
     if (!write_error.empty())
       throw DownloadFailure(write_error);
     check_cancel();
+    if (!size_error.empty())
+      throw DownloadFailure(size_error);
     // A body cut short of the part's stated size says so, whatever the
     // connection reported when it closed.
     const bool answered = result.head.status >= 200 && result.head.status < 300;
@@ -236,6 +258,26 @@ class Attempt {
     return received;
   }
 
+  // Why `received` bytes of part n are too many, or nothing: a part stops at
+  // its stated size; one of unknown size where the package passes its stated
+  // size, and at the limit in any case.
+  std::string past_bound(std::size_t n, const PackagePart& part, std::int64_t earlier,
+                         std::int64_t received) const {
+    const std::string number = std::to_string(n);
+    if (part.size != 0)
+      return received <= part.size
+                 ? std::string()
+                 : "第 " + number + " 个分卷大小不一致：期望 " + std::to_string(part.size) +
+                       "，实际 " + std::to_string(received);
+    if (info_.size != 0 && earlier + received > info_.size)
+      return "合并后文件大小不一致：期望 " + std::to_string(info_.size) + "，实际 " +
+             std::to_string(earlier + received);
+    if (received > settings_.unknown_part_limit)
+      return "第 " + number + " 个分卷大小未知，已超过上限 " +
+             std::to_string(settings_.unknown_part_limit) + " 字节";
+    return {};
+  }
+
   void join() {
     QFile out(native(joined_path()));
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -247,7 +289,7 @@ class Attempt {
       while (!in.atEnd()) {
         check_cancel();
         const QByteArray block = in.read(kJoinBlock);
-        if (block.isEmpty() && in.error() != QFileDevice::NoError)
+        if (block.isEmpty())  // short of the end: a read error
           throw DownloadFailure(in.errorString().toStdString());
         if (out.write(block) != block.size())
           throw DownloadFailure(out.errorString().toStdString());
@@ -261,12 +303,7 @@ class Attempt {
     QFile in(native(joined_path()));
     if (!in.open(QIODevice::ReadOnly))
       throw DownloadFailure(in.errorString().toStdString());
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    while (!in.atEnd()) {
-      check_cancel();
-      hash.addData(in.read(kJoinBlock));
-    }
-    return hash.result().toHex().toStdString();
+    return sha256_of(in, [this] { check_cancel(); });
   }
 
   void remove_parts() const {
@@ -293,6 +330,21 @@ class Attempt {
 };
 
 }  // namespace
+
+std::string sha256_of(QIODevice& in, const std::function<void()>& between_blocks) {
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  while (!in.atEnd()) {
+    if (between_blocks)
+      between_blocks();
+    const QByteArray block = in.read(kJoinBlock);
+    // A failed read gives nothing and leaves the device where it was.
+    if (block.isEmpty())
+      throw DownloadFailure(in.errorString().isEmpty() ? "读取更新包失败"
+                                                       : in.errorString().toStdString());
+    hash.addData(block);
+  }
+  return hash.result().toHex().toStdString();
+}
 
 DownloadOutcome download_package(const UpdateInfo& info, const fs::path& target,
                                  const DownloadSettings& settings, const DownloadEvents& events,

@@ -28,6 +28,8 @@ ManifestVerdict run_check(const UpdateCheckSettings& settings, const std::string
   request.headers = {{"User-Agent", "Mozilla/5.0 QLT-Updater"}, {"Cache-Control", "no-cache"}};
   request.connect_timeout_ms = settings.timeout_ms;
   request.read_timeout_ms = settings.timeout_ms;
+  // A manifest is small: a server that drips it out is given up on.
+  request.total_timeout_ms = 4 * settings.timeout_ms;
   request.max_body_bytes = 1024 * 1024;
   const net::HttpResult result = client.get(request);
   if (!result.ok) {

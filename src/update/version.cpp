@@ -68,7 +68,7 @@ Shape shape_of(const std::string& value) {
   std::smatch match;
   const std::string text = normalize_version(value);
   Shape shape;
-  if (!std::regex_match(text, match, version)) {
+  if (text.size() > kLongestVersion || !std::regex_match(text, match, version)) {
     shape.core = {"0"};
     return shape;
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,7 +19,12 @@ struct ParsedVersion {
 // Surrounding blanks removed, then one leading "v" or "V".
 std::string normalize_version(const std::string& value);
 
-// "v4.0-beta.261023" and the like; text of any other shape is the release "0".
+// The longest version text that is read at all: libstdc++'s regular
+// expressions recurse per character and overflow the stack on long texts.
+inline constexpr std::size_t kLongestVersion = 256;
+
+// "v4.0-beta.261023" and the like; text of any other shape, or longer than
+// kLongestVersion after normalizing, is the release "0".
 ParsedVersion parse_version(const std::string& value);
 
 // 1 when `left` is newer, 0 when equal, -1 when older.

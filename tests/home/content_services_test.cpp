@@ -79,6 +79,33 @@ TEST(GameNewsServiceTest, FreshNewsIsKeptAndShownFromTheCacheWhenTheSiteFails) {
   EXPECT_EQ(run(service), (std::vector<std::string>{"error:官网公告暂未解析到内容，保留内置公告"}));
 }
 
+// A site that stalls its error page, drips its page or never ends it: the
+// refresh ends with the user's message, and the next one can run.
+TEST(GameNewsServiceTest, AHostileSiteEndsTheRefreshWithItsMessage) {
+  ServiceBed bed;
+  const HttpGet inner = bed.context.get;
+  bed.context.get = [inner](HttpRequest request) {
+    request.timeout_seconds = 1;
+    request.total_timeout_ms = 1500;
+    return inner(request);
+  };
+  GameNewsService service(nullptr, false, bed.context);
+  const std::pair<std::function<void()>, std::string> cases[] = {
+      {[&] { bed.server.stall_error_body(kNewsPath, 503, std::string(4096, 'x'), 10); },
+       "HTTP 503"},
+      {[&] { bed.server.drip(kNewsPath, 20); }, "not complete within 1500 ms"},
+      {[&] { bed.server.endless(kNewsPath); }, "body longer than 16777216 bytes"},
+  };
+  for (const auto& [route, error] : cases) {
+    route();
+    const auto events = run(service);
+    ASSERT_EQ(events.size(), 1u) << error;
+    EXPECT_EQ(events[0].rfind("error:官网公告更新失败，保留内置公告：" + error, 0), 0u)
+        << events[0];
+    EXPECT_FALSE(service.is_running());
+  }
+}
+
 TEST(ActivityGuideServiceTest, RateLimitedApiFallsBackToTheFolderPage) {
   ServiceBed bed;
   ActivityGuideService service(nullptr, false, bed.context);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "home/cover_store.h"
+#include "image_recognition/picture_size.h"
 #include "service_fixture.h"
 
 namespace quillet::home {
@@ -83,6 +84,64 @@ TEST(CoverStoreTest, UnsafeIdsAndAddressesThatAreNotHttpsAreNeverUsed) {
   EXPECT_TRUE(decodes_as_image(testing::picture_bytes()));
   EXPECT_FALSE(decodes_as_image(testing::error_page(2000)));
   EXPECT_FALSE(decodes_as_image(""));
+}
+
+// Headers as each format writes them, cut short after the size.
+std::string bytes_of(std::initializer_list<int> values) {
+  std::string bytes;
+  for (int value : values)
+    bytes += static_cast<char>(value);
+  return bytes;
+}
+
+TEST(PictureSizeTest, ReadsTheDeclaredSizeOfEachFormatWithoutDecoding) {
+  const std::string riff = "RIFF" + std::string(4, '\0') + "WEBP";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::optional<std::pair<std::int64_t, std::int64_t>> size;
+  };
+  const Case cases[] = {
+      {"PNG", testing::png_declaring(20000, 30), std::pair<std::int64_t, std::int64_t>{20000, 30}},
+      {"JPEG after an APP0 segment and fill bytes",
+       bytes_of({0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 0, 0, 0xFF, 0xFF, 0xC2, 0, 11, 8, 0x01, 0x2C, 0x02,
+                 0x58, 3}),
+       std::pair<std::int64_t, std::int64_t>{600, 300}},
+      {"GIF", "GIF89a" + bytes_of({0x20, 0x4E, 0x10, 0}),
+       std::pair<std::int64_t, std::int64_t>{20000, 16}},
+      {"BMP drawn top-down",
+       "BM" + std::string(12, '\0') + bytes_of({40, 0, 0, 0, 10, 0, 0, 0, 0xF6, 0xFF, 0xFF, 0xFF}),
+       std::pair<std::int64_t, std::int64_t>{10, 10}},
+      {"lossy WebP", riff + "VP8 " + std::string(10, '\0') + bytes_of({0x80, 0x02, 0xE0, 0x01}),
+       std::pair<std::int64_t, std::int64_t>{640, 480}},
+      {"lossless WebP",
+       riff + "VP8L" + std::string(5, '\0') + bytes_of({0x7F, 0xC0, 0xDF, 0x01, 0}) +
+           std::string(8, '\0'),
+       std::pair<std::int64_t, std::int64_t>{128, 1920}},
+      {"extended WebP",
+       riff + "VP8X" + std::string(8, '\0') + bytes_of({0x1F, 0x4E, 0, 0x0F, 0, 0}),
+       std::pair<std::int64_t, std::int64_t>{20000, 16}},
+      {"torn PNG", testing::picture_bytes().substr(0, 20), std::nullopt},
+      {"JPEG without a frame", bytes_of({0xFF, 0xD8, 0xFF, 0xD9}), std::nullopt},
+      {"an HTML page", testing::error_page(2000), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto size = declared_picture_size(c.bytes);
+    ASSERT_EQ(size.has_value(), c.size.has_value()) << c.name;
+    if (size) {
+      EXPECT_EQ(size->width, c.size->first) << c.name;
+      EXPECT_EQ(size->height, c.size->second) << c.name;
+    }
+  }
+}
+
+TEST(PictureSizeTest, AHugeDeclaredSizeIsRefusedBeforeAnyDecode) {
+  EXPECT_TRUE(decodes_as_image(testing::picture_bytes()));
+  for (const auto& [width, height] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{
+           {20000, 20000}, {8193, 10}, {10, 8193}, {8192, 4609}, {0, 12}, {0xFFFFFFFF, 1}})
+    EXPECT_FALSE(decodes_as_image(testing::png_declaring(width, height))) << width << "x" << height;
+  EXPECT_TRUE(decodable_picture(testing::png_declaring(8192, 4608)));
+  EXPECT_TRUE(decodable_picture(testing::png_declaring(4608, 8192)));
 }
 
 }  // namespace

@@ -58,6 +58,17 @@ inline std::string picture_bytes(size_t size = 0) {
   return bytes;
 }
 
+// A PNG whose header declares `width` x `height` (its CRC no longer matches):
+// what a hostile host sends to make a decoder claim width x height x 4 bytes.
+inline std::string png_declaring(std::uint32_t width, std::uint32_t height) {
+  std::string bytes = picture_bytes(2048);
+  for (int i = 0; i < 4; ++i) {
+    bytes[16 + i] = static_cast<char>(width >> (24 - 8 * i));
+    bytes[20 + i] = static_cast<char>(height >> (24 - 8 * i));
+  }
+  return bytes;
+}
+
 // What an image host answers when it is broken: an HTML page of `size` bytes.
 inline std::string error_page(size_t size) {
   std::string page = "<!DOCTYPE html><html><body><h1>502 Bad Gateway</h1>";

@@ -35,6 +35,16 @@ using quillet::testing::HttpsTestServer;
 using quillet::testing::LoggedRequest;
 
 // A cache folder, a built-in feed file and every site on one loopback server.
+// Switches QLT_OFFLINE off for its life (the widget tests run with it on).
+struct ScopedNetworkOn {
+  QByteArray was = qgetenv("QLT_OFFLINE");
+  ScopedNetworkOn() { qunsetenv("QLT_OFFLINE"); }
+  ~ScopedNetworkOn() {
+    if (!was.isEmpty())
+      qputenv("QLT_OFFLINE", was);
+  }
+};
+
 struct ServiceBed {
   HttpsTestServer server;
   TempDir dir{"services"};

@@ -108,29 +108,84 @@ const std::string kBody(50000, 'b');
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, HttpClientFaultTest,
-    ::testing::Values(Fault{"NotFound", HttpsTestServer::Certificate::kLocalhost,
-                            [](HttpsTestServer& s) { s.fail_with("/f", 404); }, "HTTP 404"},
-                      Fault{"ServerError", HttpsTestServer::Certificate::kLocalhost,
-                            [](HttpsTestServer& s) { s.fail_with("/f", 500); }, "HTTP 500"},
-                      Fault{"RedirectToHttp", HttpsTestServer::Certificate::kLocalhost,
-                            [](HttpsTestServer& s) { s.redirect_to_http("/f"); },
-                            "refused redirect from https to http"},
-                      Fault{"UntrustedCertificate", HttpsTestServer::Certificate::kUntrusted,
-                            [](HttpsTestServer& s) { s.serve("/f", "x"); }, "SSL handshake failed"},
-                      Fault{"ExpiredCertificate", HttpsTestServer::Certificate::kExpired,
-                            [](HttpsTestServer& s) { s.serve("/f", "x"); }, "expired"},
-                      Fault{"StallBeforeHeaders", HttpsTestServer::Certificate::kLocalhost,
-                            [](HttpsTestServer& s) { s.stall_before_headers("/f"); },
-                            "no response within 400 ms"},
-                      Fault{"StallAfterSomeBody", HttpsTestServer::Certificate::kLocalhost,
-                            [](HttpsTestServer& s) { s.stall_after("/f", kBody, 1000); },
-                            "no data for 400 ms", true},
-                      Fault{"ShortBody", HttpsTestServer::Certificate::kLocalhost,
-                            [](HttpsTestServer& s) { s.short_body("/f", kBody, 1); },
-                            "Connection closed", true}),
+    ::testing::Values(
+        Fault{"NotFound", HttpsTestServer::Certificate::kLocalhost,
+              [](HttpsTestServer& s) { s.fail_with("/f", 404); }, "HTTP 404"},
+        Fault{"ServerError", HttpsTestServer::Certificate::kLocalhost,
+              [](HttpsTestServer& s) { s.fail_with("/f", 500); }, "HTTP 500"},
+        Fault{"RedirectToHttp", HttpsTestServer::Certificate::kLocalhost,
+              [](HttpsTestServer& s) { s.redirect_to_http("/f"); },
+              "refused redirect from https to http"},
+        Fault{"UntrustedCertificate", HttpsTestServer::Certificate::kUntrusted,
+              [](HttpsTestServer& s) { s.serve("/f", "x"); }, "SSL handshake failed"},
+        Fault{"ExpiredCertificate", HttpsTestServer::Certificate::kExpired,
+              [](HttpsTestServer& s) { s.serve("/f", "x"); }, "expired"},
+        Fault{"StallBeforeHeaders", HttpsTestServer::Certificate::kLocalhost,
+              [](HttpsTestServer& s) { s.stall_before_headers("/f"); },
+              "no response within 400 ms"},
+        Fault{"StallAfterSomeBody", HttpsTestServer::Certificate::kLocalhost,
+              [](HttpsTestServer& s) { s.stall_after("/f", kBody, 1000); }, "no data for 400 ms",
+              true},
+        Fault{"ErrorWithAStalledBody", HttpsTestServer::Certificate::kLocalhost,
+              [](HttpsTestServer& s) { s.stall_error_body("/f", 503, kBody, 100); }, "HTTP 503"},
+        Fault{"ErrorWithAStalledBodyFromTheStart", HttpsTestServer::Certificate::kLocalhost,
+              [](HttpsTestServer& s) { s.stall_error_body("/f", 404, kBody, 0); }, "HTTP 404"},
+        Fault{"ShortBody", HttpsTestServer::Certificate::kLocalhost,
+              [](HttpsTestServer& s) { s.short_body("/f", kBody, 1); }, "Connection closed", true}),
     [](const ::testing::TestParamInfo<Fault>& param_info) {
       return std::string(param_info.param.name);
     });
+
+struct SlowServer {
+  const char* name;
+  int progress_window_ms;
+  int total_timeout_ms;
+  const char* error;
+};
+
+class HttpClientSlowServerTest : public ::testing::TestWithParam<SlowServer> {};
+
+// A byte every 20 ms never lets a 400 ms read limit run out on its own: the
+// progress rule or the whole-request limit has to.
+TEST_P(HttpClientSlowServerTest, ADrippingBodyRunsOutOfTime) {
+  const SlowServer& slow = GetParam();
+  HttpsTestServer server;
+  server.drip("/drip", 20);
+  HttpClient client(trusting_tests());
+  HttpRequest request = quick(server.url("/drip"));
+  request.progress_window_ms = slow.progress_window_ms;
+  request.min_progress_bytes = 1024;
+  request.total_timeout_ms = slow.total_timeout_ms;
+
+  const HttpResult result = client.get(request);
+
+  EXPECT_FALSE(result.ok);
+  EXPECT_TRUE(result.timed_out);
+  EXPECT_EQ(result.error, slow.error);
+  EXPECT_TRUE(result.body.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, HttpClientSlowServerTest,
+    ::testing::Values(SlowServer{"TooFewBytesPerWindow", 600, 0, "fewer than 1024 bytes in 600 ms"},
+                      SlowServer{"WholeRequestLimit", 0, 700, "not complete within 700 ms"}),
+    [](const ::testing::TestParamInfo<SlowServer>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
+TEST(HttpClientTest, AnEndlessBodyStopsAtTheBodyLimit) {
+  HttpsTestServer server;
+  server.endless("/endless");
+  HttpClient client(trusting_tests());
+  HttpRequest request = quick(server.url("/endless"));
+  request.max_body_bytes = 1 << 20;
+
+  const HttpResult result = client.get(request);
+
+  EXPECT_FALSE(result.ok);
+  EXPECT_FALSE(result.cancelled);
+  EXPECT_EQ(result.error, "body longer than 1048576 bytes");
+}
 
 TEST(HttpClientTest, AShortBodyIsNeverReportedComplete) {
   HttpsTestServer server;

@@ -101,6 +101,19 @@ HttpsTestServer::HttpsTestServer(Certificate certificate)
               return false;  // ends the connection short of the announced length
             });
         break;
+      case Kind::kDrip:
+        response.set_chunked_content_provider(
+            route.content_type.c_str(), [this, route](std::size_t, httplib::DataSink& sink) {
+              return sink.write("d", 1) && still_held_after(route.interval_ms);
+            });
+        break;
+      case Kind::kEndless:
+        response.set_chunked_content_provider(
+            route.content_type.c_str(), [this](std::size_t, httplib::DataSink& sink) {
+              static const std::string piece(65536, 'e');
+              return sink.write(piece.data(), piece.size()) && still_held_after(0);
+            });
+        break;
       case Kind::kChunked:
         response.set_chunked_content_provider(
             route.content_type.c_str(), [route](std::size_t offset, httplib::DataSink& sink) {
@@ -217,6 +230,31 @@ std::vector<LoggedRequest> HttpsTestServer::requests_for(const std::string& path
     if (request.path == path)
       matching.push_back(request);
   return matching;
+}
+
+void HttpsTestServer::stall_error_body(const std::string& path, int status, const std::string& body,
+                                       std::size_t bytes_before_stall) {
+  stall_after(path, body, bytes_before_stall);
+  std::lock_guard<std::mutex> lock(mutex_);
+  routes_[path].status = status;
+}
+
+void HttpsTestServer::drip(const std::string& path, int interval_ms) {
+  Route route;
+  route.kind = Kind::kDrip;
+  route.interval_ms = interval_ms;
+  set_route(path, route);
+}
+
+void HttpsTestServer::endless(const std::string& path) {
+  Route route;
+  route.kind = Kind::kEndless;
+  set_route(path, route);
+}
+
+bool HttpsTestServer::still_held_after(int ms) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return !released_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return release_; });
 }
 
 void HttpsTestServer::release_stalls() {

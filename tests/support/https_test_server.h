@@ -63,13 +63,31 @@ class HttpsTestServer {
   void short_body(const std::string& path, const std::string& body, std::size_t missing = 1);
   // The body in chunked transfer encoding, without a Content-Length.
   void without_length(const std::string& path, const std::string& body);
+  // The error status with a Content-Length of `body`, of which only the first
+  // `bytes_before_stall` bytes are sent before the server goes quiet.
+  void stall_error_body(const std::string& path, int status, const std::string& body,
+                        std::size_t bytes_before_stall);
+  // A chunked body of one byte every `interval_ms`, for ever.
+  void drip(const std::string& path, int interval_ms);
+  // A chunked body that never ends, sent as fast as it is read.
+  void endless(const std::string& path);
 
   std::vector<LoggedRequest> requests() const;
   std::vector<LoggedRequest> requests_for(const std::string& path) const;
   void release_stalls();
 
  private:
-  enum class Kind { kBody, kStatus, kRedirect, kStallHead, kStallBody, kShort, kChunked };
+  enum class Kind {
+    kBody,
+    kStatus,
+    kRedirect,
+    kStallHead,
+    kStallBody,
+    kShort,
+    kChunked,
+    kDrip,
+    kEndless
+  };
   struct Route {
     Kind kind = Kind::kBody;
     int status = 200;
@@ -77,9 +95,12 @@ class HttpsTestServer {
     std::string content_type = "application/octet-stream";
     std::string location;
     std::size_t cut = 0;  // bytes sent before a stall or a close
+    int interval_ms = 0;  // between the bytes of a drip
   };
   void set_route(const std::string& path, Route route);
   void wait_for_release();
+  // False once the server is released (or ends) within `ms`.
+  bool still_held_after(int ms);
 
   std::unique_ptr<httplib::SSLServer> server_;
   std::thread thread_;

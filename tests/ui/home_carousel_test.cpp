@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "home/service_fixture.h"
+#include "net/http_client.h"
 #include "ui/home/carousel.h"
 #include "ui/home/cover_label.h"
 #include "ui/home/image_cache.h"
@@ -155,8 +156,29 @@ TEST(CoverCropTest, ScalesToCoverAndCutsTheCentre) {
   EXPECT_FALSE(cover_pixmap(image, 0, 10).has_value());
 }
 
+TEST(CoverCropTest, AStripOfExtremeAspectIsCutBeforeItIsScaled) {
+  // Scaled whole, a 10 x 1500 strip covering 860 x 96 would be 860 x 129000.
+  QPixmap strip(10, 1500);
+  strip.fill(Qt::blue);
+  {
+    QPainter painter(&strip);
+    painter.fillRect(0, 745, 10, 10, Qt::red);
+  }
+  const auto crop = cover_pixmap(strip, 860, 96);
+  ASSERT_TRUE(crop.has_value());
+  EXPECT_EQ(crop->size(), QSize(860, 96));
+  EXPECT_EQ(QColor(crop->toImage().pixel(430, 48)), QColor(Qt::red));
+
+  CoverLabel label;
+  label.resize(860, 96);
+  label.set_pixmap(strip);
+  const QImage shown = label.grab().toImage();
+  EXPECT_EQ(QColor(shown.pixel(430, 48)), QColor(Qt::red));
+}
+
 class ImageCacheTest : public ::testing::Test {
  protected:
+  home::testing::ScopedNetworkOn network;
   ServiceBed bed;
   ImageCache cache{loopback_images()};
   QObject owner;
@@ -289,6 +311,95 @@ TEST_F(ImageCacheTest, OpensLocalFilesOnlyUnderTheResourcesOrTheCacheFolder) {
   cache.load(QString::fromStdString(cover), &owner,
              [&](const std::optional<QPixmap>& image) { cover_opened = image.has_value(); });
   EXPECT_FALSE(cover_opened);
+}
+
+struct HostileImage {
+  const char* name;
+  std::function<void(home::testing::HttpsTestServer&, const std::string& path)> route;
+};
+
+class ImageCacheHostileTest : public ImageCacheTest,
+                              public ::testing::WithParamInterface<HostileImage> {};
+
+// Each misbehaving host ends in no image, within the cache's own limits,
+// with nothing left waiting.
+TEST_P(ImageCacheHostileTest, EndsInNoImageAndNothingWaiting) {
+  ImageCache::Settings settings = loopback_images();
+  settings.max_body_bytes = 1 << 20;
+  settings.connect_timeout_ms = 1000;
+  settings.read_timeout_ms = 400;
+  settings.total_timeout_ms = 1500;
+  ImageCache bounded(settings);
+  GetParam().route(bed.server, "/hostile.png");
+  bool answered = false, got_image = true;
+
+  bounded.load(QString::fromStdString(bed.server.url("/hostile.png")), &owner,
+               [&](const std::optional<QPixmap>& image) {
+                 answered = true;
+                 got_image = image.has_value();
+               });
+
+  ASSERT_TRUE(wait_until([&] { return answered; }));
+  EXPECT_FALSE(got_image);
+  EXPECT_EQ(bounded.waiting(), 0);
+  bed.server.release_stalls();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, ImageCacheHostileTest,
+    ::testing::Values(
+        HostileImage{"DeclaresTwentyThousandSquare",
+                     [](auto& s, const std::string& p) {
+                       s.serve(p, home::testing::png_declaring(20000, 20000), "image/png");
+                     }},
+        HostileImage{"LongerThanTheBodyLimit",
+                     [](auto& s, const std::string& p) {
+                       s.serve(p, home::testing::picture_bytes(2 << 20), "image/png");
+                     }},
+        HostileImage{"NeverEnds", [](auto& s, const std::string& p) { s.endless(p); }},
+        HostileImage{"DripsAByteAtATime", [](auto& s, const std::string& p) { s.drip(p, 20); }},
+        HostileImage{"StallsInTheBody",
+                     [](auto& s, const std::string& p) {
+                       s.stall_after(p, home::testing::picture_bytes(4096), 100);
+                     }},
+        HostileImage{"StallsBeforeTheHeaders",
+                     [](auto& s, const std::string& p) { s.stall_before_headers(p); }},
+        HostileImage{"ErrorStatusWithAStalledBody",
+                     [](auto& s, const std::string& p) {
+                       s.stall_error_body(p, 503, std::string(4096, 'x'), 10);
+                     }}),
+    [](const ::testing::TestParamInfo<HostileImage>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
+TEST_F(ImageCacheTest, HonoursTheOfflineSwitchTheRequestGuardAndTheFileBounds) {
+  bed.server.serve("/pic/a.png", home::testing::picture_bytes(), "image/png");
+  const QString address = QString::fromStdString(bed.server.url("/pic/a.png"));
+  const auto answer = [&](ImageCache& images, const QString& source) {
+    std::optional<bool> got;
+    images.load(source, &owner,
+                [&](const std::optional<QPixmap>& image) { got = image.has_value(); });
+    EXPECT_TRUE(wait_until([&] { return got.has_value(); })) << source.toStdString();
+    return got.value_or(true);
+  };
+
+  qputenv("QLT_OFFLINE", "1");
+  EXPECT_FALSE(answer(cache, address));
+  qunsetenv("QLT_OFFLINE");
+  net::RequestGuard previous = net::set_request_guard([](const QUrl&) { return false; });
+  EXPECT_FALSE(answer(cache, address));
+  net::set_request_guard(previous);
+  EXPECT_EQ(cache.requests_sent(), 0);
+  EXPECT_TRUE(bed.server.requests_for("/pic/a.png").empty());
+  EXPECT_TRUE(answer(cache, address));
+
+  // A cover file on disk is held to the same bounds as a reply.
+  ImageCache::Settings settings = loopback_images();
+  settings.cache_dir = bed.dir.file("cache");
+  ImageCache files(settings);
+  const std::string huge = bed.dir.file("cache/covers/huge.jpg");
+  home::testing::write_text(huge, home::testing::png_declaring(20000, 20000));
+  EXPECT_FALSE(answer(files, QString::fromStdString(huge)));
 }
 
 }  // namespace

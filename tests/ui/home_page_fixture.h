@@ -69,6 +69,7 @@ inline int card_count(QGridLayout* grid) {
 
 // A home page on a loopback bed; the built-in feed is written before it is built.
 struct HomePageBed {
+  home::testing::ScopedNetworkOn network;  // for the page's images; services take `offline`
   home::testing::ServiceBed bed;
   std::unique_ptr<HomePage> page;
   QStringList opened;

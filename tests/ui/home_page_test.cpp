@@ -285,6 +285,31 @@ TEST(HomePageTest, ActivityGuidesListViewerAndFailure) {
   ASSERT_TRUE(home::testing::wait_until(
       [&] { return !viewer->image_label->pixmap(Qt::ReturnByValue).isNull(); }));
   viewer->close();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  // The second opening is answered from the cache, before the dialog shows.
+  emit page.activity_board->list->itemClicked(page.activity_board->list->item(0));
+  auto* again = page.findChild<ImageViewerDialog*>();
+  ASSERT_NE(again, nullptr);
+  EXPECT_FALSE(again->image_label->pixmap(Qt::ReturnByValue).isNull());
+  EXPECT_EQ(bed.bed.server.requests_for("/g/a.png").size(), 1u);
+  again->close();
+}
+
+TEST(HomePageTest, AFailedGuideRefreshKeepsItsLineOverTheCachedList) {
+  HomePageBed bed;
+  HomePage& page = bed.open(true);
+  bed.settle();
+  const home::GuideItem item{"2026-10-07.png", "https://g.test/1.png", 1, true};
+  for (const bool failed : {true, false}) {
+    page.activity_board->set_loading();
+    if (failed)
+      emit page.activity_service->error("Gitee 活动攻略目录读取失败，使用上次同步：HTTP 429");
+    emit page.activity_service->guides_ready({item});
+    EXPECT_EQ(page.activity_board->list->count(), 1);
+    EXPECT_EQ(page.activity_board->status->text().startsWith("更新失败，展示上次内容"), failed);
+    EXPECT_EQ(page.activity_board->status->text().startsWith("共 1 张 · 更新于 "), !failed);
+  }
 }
 
 TEST(HomePageTest, TheGuideViewerOpensOnlyCachedLocalFiles) {

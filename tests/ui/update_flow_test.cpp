@@ -211,6 +211,40 @@ TEST_F(WrongPartFlowTest, AWrongPartHashIsShownAndNothingIsHandedOver) {
   EXPECT_TRUE(w.isVisible());
 }
 
+// The error status alone ends the part, although its body never comes: the
+// failure shows at once, as plain text, and the dialog can try again.
+TEST_F(UpdateFlowTest, AnErrorStatusWhoseBodyStallsFailsAtOnceInPlainText) {
+  offer_two_parts();
+  server.stall_error_body("/p2", 503, std::string(4096, 'x'), 16);
+  MainWindow& w = open();
+  QString status;
+  bool plain = false, retry_enabled = false;
+  when_dialog_opens([&](UpdateDialog& dialog) {
+    dialog.primary_button->click();
+    auto* watch = new QTimer(&dialog);
+    QObject::connect(watch, &QTimer::timeout, &dialog, [&, watch] {
+      if (!dialog.status_label->text().startsWith("更新失败"))
+        return;
+      watch->stop();
+      status = dialog.status_label->text();
+      plain = dialog.status_label->textFormat() == Qt::PlainText &&
+              dialog.title_label->textFormat() == Qt::PlainText;
+      retry_enabled = dialog.primary_button->isEnabled();
+      dialog.reject();
+    });
+    watch->start(10);
+  });
+
+  w.update_button->click();
+  QTRY_VERIFY_WITH_TIMEOUT(!status.isEmpty(), 20000);
+
+  EXPECT_TRUE(status.startsWith("更新失败：HTTP 503")) << status.toStdString();
+  EXPECT_TRUE(plain);
+  EXPECT_TRUE(retry_enabled);
+  EXPECT_TRUE(starts.empty());
+  EXPECT_TRUE(leftovers().empty());
+}
+
 TEST_F(UpdateFlowTest, ACancelDuringTheFinalCheckNeverHandsOver) {
   offer_two_parts();
   std::atomic<bool> verifying{false};

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QCryptographicHash>
+#include <QIODevice>
 #include <QSignalSpy>
 #include <algorithm>
 #include <chrono>
@@ -53,6 +54,9 @@ class PackageDownloadTest : public ::testing::Test {
     settings.connect_timeout_ms = 2000;
     settings.read_timeout_ms = 300;
     settings.log_path = folder / "download.log";
+    settings.unknown_part_limit = 4 * 1048576;
+    settings.progress_window_ms = 1000;
+    settings.min_progress_bytes = 16384;
   }
   void TearDown() override { fs::remove_all(folder); }
 
@@ -192,6 +196,39 @@ INSTANTIATE_TEST_SUITE_P(
                                 server.fail_with("/p2", 404);
                               },
                               "HTTP 404"},
+                      Failure{"MoreThanItsSize",
+                              [](UpdateInfo&, HttpsTestServer& server, const std::string&) {
+                                server.endless("/p2");
+                              },
+                              "第 2 个分卷大小不一致：期望 2097152，实际 "},
+                      Failure{"UnknownSizeNeverEnds",
+                              [](UpdateInfo& spoiled, HttpsTestServer& server, const std::string&) {
+                                spoiled.package_parts[0].size = spoiled.package_parts[1].size = 0;
+                                spoiled.size = 0;
+                                server.endless("/p2");
+                              },
+                              "第 2 个分卷大小未知，已超过上限 4194304 字节"},
+                      Failure{"PastThePackagesSize",
+                              [](UpdateInfo& spoiled, HttpsTestServer& server, const std::string&) {
+                                spoiled.package_parts[0].size = spoiled.package_parts[1].size = 0;
+                                server.endless("/p2");
+                              },
+                              "合并后文件大小不一致：期望 5242880，实际 "},
+                      Failure{"SizesPastWhatASizeHolds",
+                              [](UpdateInfo& spoiled, HttpsTestServer&, const std::string&) {
+                                spoiled.package_parts[0].size = INT64_MAX;
+                              },
+                              "更新包大小超出范围"},
+                      Failure{"ErrorStatusWithAStalledBody",
+                              [](UpdateInfo&, HttpsTestServer& server, const std::string& body) {
+                                server.stall_error_body("/p2", 500, body, 100);
+                              },
+                              "HTTP 500"},
+                      Failure{"DripsAByteAtATime",
+                              [](UpdateInfo&, HttpsTestServer& server, const std::string&) {
+                                server.drip("/p2", 20);
+                              },
+                              "fewer than 16384 bytes in 1000 ms"},
                       Failure{"JoinedSize",
                               [](UpdateInfo& spoiled, HttpsTestServer&, const std::string&) {
                                 spoiled.size = 7;
@@ -329,6 +366,53 @@ TEST_F(PackageDownloadTest, AWorkerWhoseDownloadThrowsReportsAFailureAndLeavesNo
     EXPECT_EQ(failed.at(0).at(0).toString().toStdString(), row.message) << row.stage;
     EXPECT_TRUE(leftovers().empty()) << row.stage << ": " << leftovers().front();
   }
+}
+
+TEST_F(PackageDownloadTest, TheWorkerEndsOnAStalledErrorBodyAndLeavesNoFile) {
+  UpdateInfo info = two_parts();
+  server.stall_error_body("/p2", 503, second, 100);
+  settings.read_timeout_ms = 30000;  // the status alone must end it
+  UpdateDownloader worker(info, target, settings);
+  QSignalSpy failed(&worker, &UpdateDownloader::failed);
+
+  worker.start();
+  ASSERT_TRUE(failed.wait(10000));
+
+  EXPECT_EQ(failed.at(0).at(0).toString().toStdString().rfind("HTTP 503", 0), 0u);
+  EXPECT_TRUE(worker.wait(5000));
+  EXPECT_TRUE(leftovers().empty()) << leftovers().front();
+}
+
+// A device whose reads fail before its end.
+class FailingDevice : public QIODevice {
+ public:
+  FailingDevice() { open(QIODevice::ReadOnly); }
+  bool atEnd() const override { return false; }
+
+ protected:
+  qint64 readData(char* data, qint64 size) override {
+    if (served_)
+      return -1;
+    served_ = true;
+    std::fill(data, data + std::min<qint64>(size, 10), 'r');
+    return std::min<qint64>(size, 10);
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  bool served_ = false;
+};
+
+TEST(PackageDigestTest, AReadErrorEndsTheDigestInsteadOfSpinning) {
+  FailingDevice device;
+  int blocks = 0;
+  EXPECT_THROW(sha256_of(device,
+                         [&] {
+                           if (++blocks > 100)
+                             throw std::logic_error("spins");
+                         }),
+               std::runtime_error);
+  EXPECT_LE(blocks, 2);
 }
 
 }  // namespace

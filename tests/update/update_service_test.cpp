@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QSignalSpy>
+#include <QTest>
 
 #include "support/https_test_server.h"
 #include "update/update_service.h"
@@ -115,6 +116,48 @@ INSTANTIATE_TEST_SUITE_P(
                       ConnectionFault{"RedirectToHttp", HttpsTestServer::Certificate::kLocalhost,
                                       true, "refused redirect from https to http"}),
     [](const ::testing::TestParamInfo<ConnectionFault>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
+struct HostileServer {
+  const char* name;
+  std::function<void(HttpsTestServer&, const std::string& path)> route;
+  const char* message;
+};
+
+class UpdateServiceHostileTest : public UpdateServiceTest,
+                                 public ::testing::WithParamInterface<HostileServer> {};
+
+// Whatever the server does, the check ends with a failure the user can read,
+// and a later check can run.
+TEST_P(UpdateServiceHostileTest, EndsTheCheckWithAFailure) {
+  HttpsTestServer server;
+  GetParam().route(server, path);
+  UpdateService service("v4.0-beta.261023", nullptr, settings_for(server));
+  QSignalSpy failed(&service, &UpdateService::check_failed);
+
+  service.check(true);
+  ASSERT_TRUE(failed.wait(10000));
+
+  EXPECT_EQ(failed.at(0).at(0).toString().toStdString().rfind(GetParam().message, 0), 0u)
+      << failed.at(0).at(0).toString().toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !service.is_running(); }, 5000));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, UpdateServiceHostileTest,
+    ::testing::Values(HostileServer{"ErrorStatusWithAStalledBody",
+                                    [](HttpsTestServer& s, const std::string& p) {
+                                      s.stall_error_body(p, 503, std::string(4096, 'x'), 10);
+                                    },
+                                    "HTTP 503"},
+                      HostileServer{"DripsAByteAtATime",
+                                    [](HttpsTestServer& s, const std::string& p) { s.drip(p, 20); },
+                                    "not complete within 2000 ms"},
+                      HostileServer{"NeverEnds",
+                                    [](HttpsTestServer& s, const std::string& p) { s.endless(p); },
+                                    "body longer than 1048576 bytes"}),
+    [](const ::testing::TestParamInfo<HostileServer>& param_info) {
       return std::string(param_info.param.name);
     });
 

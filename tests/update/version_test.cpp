@@ -53,5 +53,16 @@ TEST(VersionTest, NormalizesAndParses) {
   EXPECT_TRUE(junk.identifiers.empty());
 }
 
+TEST(VersionTest, AVeryLongTextIsTheReleaseZeroAndOverflowsNothing) {
+  const std::string longest = "1" + std::string(kLongestVersion - 1, '0');
+  EXPECT_EQ(compare_versions(longest, "9"), 1);
+  for (const std::string& text : {"1" + std::string(kLongestVersion, '0'),
+                                  "4.0-" + std::string(1 << 20, 'a'), std::string(1 << 20, '1')}) {
+    EXPECT_EQ(parse_version(text).core, (std::vector<unsigned long long>{0}));
+    EXPECT_EQ(compare_versions(text, "0"), 0);
+    EXPECT_FALSE(is_newer(text, "4.0-beta.261023"));
+  }
+}
+
 }  // namespace
 }  // namespace quillet::update

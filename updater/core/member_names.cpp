@@ -81,9 +81,11 @@ std::optional<MemberPath> checked_member_path(const std::string& name) {
   }
   if (!finish_component())
     return std::nullopt;
-  if (path.components.empty())
-    return std::nullopt;
   path.is_directory = is_separator(name.back());
+  // "./" names the destination itself, which a package may list as its
+  // first folder; a file there could not be written.
+  if (path.components.empty() && !path.is_directory)
+    return std::nullopt;
   return path;
 }
 

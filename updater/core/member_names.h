@@ -20,7 +20,8 @@ struct MemberPath {
 // a component Windows takes for a device ("CON", "nul.txt", "COM1"-"COM9",
 // "LPT1"-"LPT9", any case, any extension), and one shaped like a short-name
 // alias ("CONFIG~1.JSO"), which could reach another file than its own.
-// "." and empty components are dropped. Nothing when refused.
+// "." and empty components are dropped; a folder name of nothing else ("./")
+// is the destination itself, with no components. Nothing when refused.
 std::optional<MemberPath> checked_member_path(const std::string& name);
 
 }  // namespace quillet::updater

@@ -28,9 +28,14 @@ Failures remove_children(const fs::path& directory, const std::vector<std::strin
     return {error};
   Failures failures;
   for (const fs::directory_entry& entry : entries) {
-    if (name_in(entry.path().filename().u8string(), preserve, rules))
-      continue;
-    Status removed = ops.remove_all(entry.path());
+    Status removed;
+    try {
+      if (name_in(entry.path().filename().u8string(), preserve, rules))
+        continue;
+      removed = ops.remove_all(entry.path());
+    } catch (const std::exception& thrown) {  // a name that cannot be converted, say
+      removed = Status::failure(thrown.what());
+    }
     if (!removed.ok()) {
       failures.push_back(removed.error);
       if (on_error == OnError::stop)
@@ -41,6 +46,9 @@ Failures remove_children(const fs::path& directory, const std::vector<std::strin
 }
 
 namespace {
+
+void copy_entry(const fs::directory_entry& entry, const fs::path& target, bool skip_config,
+                NameRules rules, SystemOps& ops, OnError on_error, Failures* failures);
 
 void copy_into(const fs::path& source, const fs::path& target, bool skip_config, NameRules rules,
                SystemOps& ops, OnError on_error, Failures* failures) {
@@ -53,36 +61,47 @@ void copy_into(const fs::path& source, const fs::path& target, bool skip_config,
   for (const fs::directory_entry& entry : entries) {
     if (on_error == OnError::stop && !failures->empty())
       return;
-    const fs::path to = target / entry.path().filename();
-    if (skip_config && same_name(entry.path().filename().u8string(), "config.json", rules))
-      continue;
-    std::error_code code;
-    fs::file_status status = entry.symlink_status(code);
-    Status copied;
-    if (code) {
-      copied = Status::failure(describe(code, entry.path()));
-    } else if (fs::is_symlink(status)) {
-      copied = ops.copy_symlink(entry.path(), to);
-    } else if (fs::is_directory(status)) {
-      // A link or a file where the directory belongs is replaced, so that
-      // nothing is written through a link.
-      fs::file_status existing = fs::symlink_status(to, code);
-      if (fs::exists(existing) && !fs::is_directory(existing))
-        copied = ops.remove_all(to);
-      if (copied.ok())
-        copied = ops.create_directories(to);
-      if (copied.ok()) {
-        copy_into(entry.path(), to, false, rules, ops, on_error, failures);
-        continue;
-      }
-    } else if (fs::is_regular_file(status)) {
-      copied = ops.copy_file(entry.path(), to);
-    } else {
-      copied = Status::failure("not a regular file: " + entry.path().u8string());
+    // One entry that throws (a name that cannot be converted, say) costs only
+    // itself: the rollback goes on with the next.
+    try {
+      copy_entry(entry, target, skip_config, rules, ops, on_error, failures);
+    } catch (const std::exception& thrown) {
+      failures->push_back(thrown.what());
     }
-    if (!copied.ok())
-      failures->push_back(copied.error);
   }
+}
+
+void copy_entry(const fs::directory_entry& entry, const fs::path& target, bool skip_config,
+                NameRules rules, SystemOps& ops, OnError on_error, Failures* failures) {
+  const fs::path to = target / entry.path().filename();
+  if (skip_config && same_name(entry.path().filename().u8string(), "config.json", rules))
+    return;
+  std::error_code code;
+  fs::file_status status = entry.symlink_status(code);
+  Status copied;
+  if (code) {
+    copied = Status::failure(describe(code, entry.path()));
+  } else if (fs::is_symlink(status)) {
+    copied = ops.copy_symlink(entry.path(), to);
+  } else if (fs::is_directory(status)) {
+    // A link or a file where the directory belongs is replaced, so that
+    // nothing is written through a link.
+    fs::file_status existing = fs::symlink_status(to, code);
+    if (fs::exists(existing) && !fs::is_directory(existing))
+      copied = ops.remove_all(to);
+    if (copied.ok())
+      copied = ops.create_directories(to);
+    if (copied.ok()) {
+      copy_into(entry.path(), to, false, rules, ops, on_error, failures);
+      return;
+    }
+  } else if (fs::is_regular_file(status)) {
+    copied = ops.copy_file(entry.path(), to);
+  } else {
+    copied = Status::failure("not a regular file: " + entry.path().u8string());
+  }
+  if (!copied.ok())
+    failures->push_back(copied.error);
 }
 
 }  // namespace

@@ -88,7 +88,11 @@ bool at_or_below(const fs::path& path, const fs::path& failed) {
   return !relative.empty() && *relative.begin() != "..";
 }
 
-TEST(FaultInjection, ASecondFaultDuringTheRollbackIsReportedAndCostsOnlyItsOwnFiles) {
+class SecondFault : public ::testing::TestWithParam<FaultKind> {};
+
+// Failing or throwing, a fault during the rollback costs only its own files:
+// the rollback goes on with every other entry.
+TEST_P(SecondFault, DuringTheRollbackIsReportedAndCostsOnlyItsOwnFiles) {
   // Runs with one fault to learn which operations belong to a rollback:
   // those after the fault, except the last, the removal of the staging folder.
   std::vector<std::pair<int, int>> rollbacks;  // (first fault, operations of the run)
@@ -117,7 +121,7 @@ TEST(FaultInjection, ASecondFaultDuringTheRollbackIsReportedAndCostsOnlyItsOwnFi
   const std::vector<FileSpec> old_files = old_installation();
   for (const auto& [n, m] : pairs) {
     Prepared run;
-    Outcome outcome = run.scene.run(run.scene.arguments(), {n, m});
+    Outcome outcome = run.scene.run(run.scene.arguments(), {n, m}, GetParam());
     const Operation& second = outcome.operations.at(m - 1);
     const std::string where = "faults at " + std::to_string(n) + " and " + std::to_string(m) +
                               " (" + second.kind + " " + second.path.u8string() + ")";
@@ -137,6 +141,12 @@ TEST(FaultInjection, ASecondFaultDuringTheRollbackIsReportedAndCostsOnlyItsOwnFi
   }
   std::cout << "[fault injection] " << pairs.size() << " second faults tried during rollbacks\n";
 }
+
+INSTANTIATE_TEST_SUITE_P(FaultInjection, SecondFault,
+                         ::testing::Values(FaultKind::fails, FaultKind::throws),
+                         [](const auto& test) {
+                           return std::string(test.param == FaultKind::fails ? "Fails" : "Throws");
+                         });
 
 }  // namespace
 }  // namespace quillet::updater::testing

@@ -26,8 +26,8 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptedCase{"Quillet.exe", {"Quillet.exe"}, false},
         AcceptedCase{"assets/templates/a.png", {"assets", "templates", "a.png"}, false},
         AcceptedCase{"assets\\styles\\theme.qss", {"assets", "styles", "theme.qss"}, false},
-        AcceptedCase{"assets/", {"assets"}, true},
-        AcceptedCase{"./a//b/./c", {"a", "b", "c"}, false},
+        AcceptedCase{"assets/", {"assets"}, true}, AcceptedCase{"./", {}, true},
+        AcceptedCase{".\\.//", {}, true}, AcceptedCase{"./a//b/./c", {"a", "b", "c"}, false},
         AcceptedCase{"..a/b..c/.hidden", {"..a", "b..c", ".hidden"}, false},
         AcceptedCase{"资源/说明.txt", {"资源", "说明.txt"}, false},
         // Near the device and short names, but neither.
@@ -44,9 +44,9 @@ TEST_P(RefusedName, IsRefused) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, RefusedName,
-    ::testing::Values("", "/", "./", "..", "../a", "a/../../b", "a/..", "a\\..\\..\\b", "..\\a",
-                      "/etc/passwd", "\\a", "C:a", "C:\\a", "c:/a", "a/b:c", "a/ ..", "a/.. /b",
-                      "a/...", "a/b./c", "a/b /c", "a\nb",
+    ::testing::Values("", "/", ".", "./.", "..", "../a", "a/../../b", "a/..", "a\\..\\..\\b",
+                      "..\\a", "/etc/passwd", "\\a", "C:a", "C:\\a", "c:/a", "a/b:c", "a/ ..",
+                      "a/.. /b", "a/...", "a/b./c", "a/b /c", "a\nb",
                       // Devices, in any case, with any extension.
                       "CON", "con", "assets/nul", "NUL.txt", "Aux.tar.gz", "prn", "COM1",
                       "com9.log", "LPT1", "lpt9/x", "CON .txt", "CONIN$", "com\xC2\xB9",

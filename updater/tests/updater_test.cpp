@@ -88,6 +88,18 @@ TEST(Updater, KeepsSettingsAndRecordsAndMergesTheDataFolders) {
   }
 }
 
+TEST(Updater, AMemberNamingTheDestinationItselfIsAccepted) {
+  Scene scene;
+  PackageBuilder package;
+  package.directory("./").add_all(package_of(new_package_files()), "./");
+  scene.write_package(package);
+
+  Outcome outcome = scene.run(scene.arguments());
+
+  EXPECT_EQ(outcome.code, 0) << outcome.log;
+  EXPECT_EQ(scene.install_digest(), digest_of(updated_installation())) << scene.install_listing();
+}
+
 TEST(Updater, StartsTheOnlyExecutableWhenThePackageRenamedIt) {
   Scene scene;
   scene.write_package(package_of({{"Quillet2.exe", "renamed-main", 0755},

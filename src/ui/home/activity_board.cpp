@@ -1,6 +1,7 @@
 #include "ui/home/activity_board.h"
 
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -46,6 +47,7 @@ ActivityGuideBoard::ActivityGuideBoard(QWidget* parent)
 }
 
 void ActivityGuideBoard::set_loading() {
+  failed_ = false;
   refresh_button->setEnabled(false);
   refresh_button->setText("更新中…");
   status->setText("正在读取 Gitee 目录…");
@@ -59,7 +61,8 @@ void ActivityGuideBoard::set_guides(const home::GuideList& items, const QDateTim
   if (items.empty()) {
     auto* row = new QListWidgetItem("暂无图片，去 Gitee 上传", list);
     row->setFlags(Qt::NoItemFlags);
-    status->setText("目录为空");
+    if (!failed_)
+      status->setText("目录为空");
     return;
   }
   for (size_t i = 0; i < items.size(); ++i) {
@@ -72,10 +75,15 @@ void ActivityGuideBoard::set_guides(const home::GuideList& items, const QDateTim
     row->setToolTip(plain_tooltip(name));
     row->setData(kItemRole, static_cast<int>(i));
   }
-  status->setText(QString("共 %1 张 · 更新于 %2").arg(items.size()).arg(updated.toString("HH:mm")));
+  // A list that comes after this refresh's failure is the cached one: the
+  // failure line stays.
+  if (!failed_)
+    status->setText(
+        QString("共 %1 张 · 更新于 %2").arg(items.size()).arg(updated.toString("HH:mm")));
 }
 
 void ActivityGuideBoard::set_error() {
+  failed_ = true;
   refresh_button->setEnabled(true);
   refresh_button->setText("刷新");
   status->setText("更新失败，展示上次内容");
@@ -136,12 +144,20 @@ ImageViewerDialog::ImageViewerDialog(const home::GuideItem& item, ImageCache& im
   image_label->setText("正在从 Gitee 加载图片…");
   image_label->adjustSize();
   // Tied to the dialog: an image that arrives after it closed is dropped.
+  // Not isVisible(): a cached image is answered here, before the dialog shows.
   image_cache.load(url, this, [this](const std::optional<QPixmap>& image) {
-    if (!isVisible())
+    if (closed_)
       return;
     image_ = image;
     show_image();
   });
+}
+
+void ImageViewerDialog::hideEvent(QHideEvent* event) {
+  // Closed, not minimised: what still arrives is for nobody.
+  if (!event->spontaneous())
+    closed_ = true;
+  QDialog::hideEvent(event);
 }
 
 void ImageViewerDialog::set_fit(bool fit) {

@@ -37,6 +37,7 @@ class ActivityGuideBoard : public HomeBoard {
 
  private:
   home::GuideList items_;  // the rows' items, by row
+  bool failed_ = false;    // this refresh has failed
 };
 
 // One guide image, fitted to the window or at its own size.
@@ -51,9 +52,11 @@ class ImageViewerDialog : public QDialog {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void show_image();
+  bool closed_ = false;
   std::optional<QPixmap> image_;
   bool fit_ = true;
 };

@@ -5,16 +5,31 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quillet::ui {
 
 std::optional<QPixmap> cover_pixmap(const std::optional<QPixmap>& image, int width, int height) {
   if (!image || image->isNull() || width <= 0 || height <= 0)
     return std::nullopt;
-  const QPixmap scaled =
-      image->scaled(width, height, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-  const int left = std::max(0, (scaled.width() - width) / 2);
-  const int top = std::max(0, (scaled.height() - height) / 2);
+  // Cut first, then scale only the part that shows: scaling the whole image
+  // of a thin strip to cover a wide card would take gigabytes.
+  const double scale = std::max(static_cast<double>(width) / image->width(),
+                                static_cast<double>(height) / image->height());
+  const double shown_width = width / scale, shown_height = height / scale;
+  const double x = (image->width() - shown_width) / 2, y = (image->height() - shown_height) / 2;
+  const QRect part = QRect(QPoint(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y))),
+                           QPoint(static_cast<int>(std::ceil(x + shown_width)) - 1,
+                                  static_cast<int>(std::ceil(y + shown_height)) - 1))
+                         .intersected(image->rect());
+  const int scaled_width = std::max(width, static_cast<int>(std::lround(part.width() * scale)));
+  const int scaled_height = std::max(height, static_cast<int>(std::lround(part.height() * scale)));
+  const QPixmap scaled = image->copy(part).scaled(scaled_width, scaled_height,
+                                                  Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  const int left =
+      std::clamp(static_cast<int>(std::lround((x - part.x()) * scale)), 0, scaled_width - width);
+  const int top =
+      std::clamp(static_cast<int>(std::lround((y - part.y()) * scale)), 0, scaled_height - height);
   return scaled.copy(left, top, width, height);
 }
 
@@ -25,6 +40,7 @@ CoverLabel::CoverLabel(QWidget* parent, int radius) : QWidget(parent), radius_(r
 
 void CoverLabel::set_pixmap(const std::optional<QPixmap>& image) {
   image_ = image;
+  crop_.reset();
   update();
 }
 
@@ -34,8 +50,11 @@ void CoverLabel::paintEvent(QPaintEvent*) {
   QPainterPath clip;
   clip.addRoundedRect(QRectF(rect()), radius_, radius_);
   painter.setClipPath(clip);
-  if (auto crop = cover_pixmap(image_, width(), height())) {
-    painter.drawPixmap(0, 0, *crop);
+  // Cropped once per size, not on every paint.
+  if (image_ && (!crop_ || crop_->size() != size()))
+    crop_ = cover_pixmap(image_, width(), height());
+  if (image_ && crop_) {
+    painter.drawPixmap(0, 0, *crop_);
     return;
   }
   QLinearGradient gradient(rect().topLeft(), rect().bottomRight());

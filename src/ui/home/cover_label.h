@@ -27,6 +27,7 @@ class CoverLabel : public QWidget {
  private:
   int radius_;
   std::optional<QPixmap> image_;
+  std::optional<QPixmap> crop_;  // image_ cut to the widget's size
 };
 
 }  // namespace quillet::ui

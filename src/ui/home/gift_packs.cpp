@@ -72,7 +72,8 @@ GiftPackCard::GiftPackCard(const WeeklyPack& pack, QWidget* parent) : QFrame(par
   const QString period = pack_period_text(pack.start);
   name_label = plain_label(name, "giftPackName", this);
   period_label = plain_label(period, "giftPackPeriod", this);
-  period_label->setWordWrap(true);
+  // Two lines as written; a wrap would break a date in two.
+  period_label->setWordWrap(false);
   period_label->setProperty("state", state);
   badge_label = plain_label(pack.current ? "本期" : "预告", "giftPackBadge", this);
   badge_label->setProperty("state", state);

@@ -17,6 +17,7 @@
 #include "home/http_get.h"
 #include "home/video_guide_service.h"
 #include "ui/home/activity_board.h"
+#include "ui/home/board_row.h"
 #include "ui/home/carousel.h"
 #include "ui/home/gift_packs.h"
 #include "ui/home/home_board.h"
@@ -175,8 +176,6 @@ void HomePage::build_layout() {
   connect(carousel, &Carousel::link_activated, this, &HomePage::open_url);
   stack->addWidget(carousel);
 
-  auto* row = new QHBoxLayout;
-  row->setSpacing(14);
   const QString news_more = q(context_.sites.news_list_url());
   news_board = new GameNewsBoard(news_more, "《" + q(context_.sites.game_name) + "》", content);
   news_board->set_header_icon(icons_, "news");
@@ -189,10 +188,8 @@ void HomePage::build_layout() {
   connect(activity_board, &ActivityGuideBoard::guide_selected, this,
           &HomePage::open_activity_guide);
   connect(news_board, &HomeBoard::link_activated, this, &HomePage::open_url);
-  row->addWidget(news_board, 4);
-  row->addWidget(pack_board, 6);
-  row->addWidget(activity_board, 3);
-  stack->addLayout(row);
+  board_row = new BoardRow({news_board, 4}, {pack_board, 6}, {activity_board, 3}, content);
+  stack->addWidget(board_row);
   stack->addWidget(build_video_board(content));
 
   const RemoteLocations& repository = context_.sites.repository;

@@ -32,6 +32,7 @@ class VideoGuideService;
 namespace quillet::ui {
 
 class ActivityGuideBoard;
+class BoardRow;
 class Carousel;
 class GameNewsBoard;
 class GiftPackBoard;
@@ -83,6 +84,7 @@ class HomePage : public QWidget {
   GameNewsBoard* news_board = nullptr;
   GiftPackBoard* pack_board = nullptr;
   ActivityGuideBoard* activity_board = nullptr;
+  BoardRow* board_row = nullptr;  // the three boards above, side by side or stacked
   HomeBoard* video_board = nullptr;
   QComboBox* category_combo = nullptr;
   QGridLayout* video_grid = nullptr;

@@ -1,13 +1,19 @@
 #include "ui/home/image_cache.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
+#include <QTimer>
 #include <QUrl>
 
+#include <string_view>
+
+#include "image_recognition/picture_size.h"
+#include "net/http_client.h"
 #include "utils/resource_path.h"
 
 namespace quillet::ui {
@@ -67,6 +73,15 @@ std::optional<QString> ImageCache::local_file(const QString& source) const {
 ImageCache::ImageCache(Settings settings, QObject* parent)
     : QObject(parent), settings_(std::move(settings)), network_(new QNetworkAccessManager(this)) {}
 
+std::optional<QPixmap> ImageCache::decoded(const QByteArray& bytes) {
+  if (!decodable_picture(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))))
+    return std::nullopt;
+  QPixmap image;
+  if (!image.loadFromData(bytes) || image.isNull())
+    return std::nullopt;
+  return image;
+}
+
 void ImageCache::load(const QString& raw_source, QObject* receiver, Callback callback) {
   const QString source = raw_source.trimmed();
   if (source.isEmpty()) {
@@ -79,13 +94,19 @@ void ImageCache::load(const QString& raw_source, QObject* receiver, Callback cal
   }
   if (!is_remote(source)) {
     const std::optional<QString> path = local_file(source);
-    QPixmap image;
-    if (path && image.load(*path) && !image.isNull()) {
-      loaded_[source] = image;
-      callback(image);
-    } else {
-      callback(std::nullopt);
-    }
+    // Cached covers came from the web too: the same bounds as a reply.
+    QFile file(path.value_or(QString()));
+    std::optional<QPixmap> image;
+    if (path && file.open(QIODevice::ReadOnly) && file.size() <= settings_.max_body_bytes)
+      image = decoded(file.readAll());
+    if (image)
+      loaded_[source] = *image;
+    callback(image);
+    return;
+  }
+  // The same switch and guard as every other request of the program.
+  if (net::network_disabled() || !net::request_allowed(QUrl(source))) {
+    callback(std::nullopt);
     return;
   }
   auto& waiters = waiting_[source];
@@ -95,14 +116,25 @@ void ImageCache::load(const QString& raw_source, QObject* receiver, Callback cal
     fetch(source);
 }
 
+// One remote image under way: its body so far and its limits. Owned by the
+// reply, so everything goes with it.
+struct ImageCache::Fetch : QObject {
+  explicit Fetch(QNetworkReply* reply) : QObject(reply) {}
+  QByteArray body;
+  QTimer idle;   // headers, then each next piece of the body
+  QTimer whole;  // the whole reply
+  bool failed = false;
+};
+
 void ImageCache::fetch(const QString& address) {
   const QUrl url(address);
   QNetworkRequest request(url);
   request.setRawHeader("User-Agent", "Mozilla/5.0 (Windows NT 10.0; Win64; x64)");
   if (!settings_.image_host.empty() && url.host() == QString::fromStdString(settings_.image_host))
     request.setRawHeader("Referer", QByteArray::fromStdString(settings_.referer));
+  // Each hop is checked here, as the HTTP client checks it.
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                       QNetworkRequest::NoLessSafeRedirectPolicy);
+                       QNetworkRequest::UserVerifiedRedirectPolicy);
   if (!settings_.extra_ca_certificates.isEmpty()) {
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
     ssl.addCaCertificates(settings_.extra_ca_certificates);
@@ -110,20 +142,54 @@ void ImageCache::fetch(const QString& address) {
   }
   ++requests_sent_;
   QNetworkReply* reply = network_->get(request);
-  connect(reply, &QNetworkReply::finished, this,
-          [this, address, reply] { finish(address, reply); });
+  auto* state = new Fetch(reply);
+  const auto give_up = [reply, state] {
+    state->failed = true;
+    reply->abort();  // finished follows at once
+  };
+  for (QTimer* timer : {&state->idle, &state->whole}) {
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, reply, give_up);
+  }
+  state->idle.start(settings_.connect_timeout_ms);
+  state->whole.start(settings_.total_timeout_ms);
+  connect(reply, &QNetworkReply::redirected, reply, [reply, url, give_up](const QUrl& target) {
+    const QUrl next = url.resolved(target);
+    if ((url.scheme() == "https" && next.scheme() != "https") || !net::request_allowed(next))
+      give_up();
+    else
+      emit reply->redirectAllowed();
+  });
+  // An error page is no picture: not waited for, whatever its body does.
+  connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, give_up] {
+    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 400)
+      give_up();
+  });
+  const std::int64_t limit = settings_.max_body_bytes;
+  const int read_timeout = settings_.read_timeout_ms;
+  connect(reply, &QNetworkReply::readyRead, reply, [reply, state, limit, read_timeout, give_up] {
+    state->idle.start(read_timeout);
+    if (state->body.size() + reply->bytesAvailable() > limit) {
+      give_up();
+      return;
+    }
+    state->body += reply->readAll();
+  });
+  connect(reply, &QNetworkReply::finished, this, [this, address, reply, state] {
+    std::optional<QPixmap> image;
+    if (!state->failed && reply->error() == QNetworkReply::NoError) {
+      state->body += reply->readAll();
+      if (state->body.size() <= settings_.max_body_bytes)
+        image = decoded(state->body);
+    }
+    reply->deleteLater();
+    finish(address, image);
+  });
 }
 
-void ImageCache::finish(const QString& address, QNetworkReply* reply) {
-  std::optional<QPixmap> image;
-  if (reply->error() == QNetworkReply::NoError) {
-    QPixmap decoded;
-    if (decoded.loadFromData(reply->readAll()) && !decoded.isNull()) {
-      loaded_[address] = decoded;
-      image = decoded;
-    }
-  }
-  reply->deleteLater();
+void ImageCache::finish(const QString& address, const std::optional<QPixmap>& image) {
+  if (image)
+    loaded_[address] = *image;
   // Taken out first: a callback may load the same address again.
   std::vector<Waiter> waiters = std::move(waiting_[address]);
   waiting_.erase(address);

@@ -7,6 +7,7 @@
 #include <QSslCertificate>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -26,11 +27,19 @@ class ImageCache : public QObject {
   Q_OBJECT
 
  public:
+  static constexpr std::int64_t kMaxImageBytes = 16 * 1024 * 1024;
+
   struct Settings {
     std::string image_host;  // the video platform's image host: gets the Referer
     std::string referer;
     QList<QSslCertificate> extra_ca_certificates;  // trusted besides the system's
     std::string cache_dir;  // the home cache folder, whose covers may be opened
+    // Bounds of one remote image: the services' body limit, and time limits
+    // as the services have them (tests shorten them).
+    std::int64_t max_body_bytes = kMaxImageBytes;
+    int connect_timeout_ms = 10000;  // until the headers
+    int read_timeout_ms = 10000;     // longest wait for the next bytes
+    int total_timeout_ms = 40000;    // the whole reply
   };
   using Callback = std::function<void(const std::optional<QPixmap>& image)>;
 
@@ -49,6 +58,10 @@ class ImageCache : public QObject {
   // credentials to that host.
   std::optional<QString> local_file(const QString& source) const;
 
+  // The picture in `bytes`, decoded only when its header declares a size
+  // within the capture's bounds; nothing otherwise.
+  static std::optional<QPixmap> decoded(const QByteArray& bytes);
+
   // How many remote requests were sent (for the page's status and tests).
   int requests_sent() const { return requests_sent_; }
   // How many remote addresses are being fetched.
@@ -59,8 +72,9 @@ class ImageCache : public QObject {
     QPointer<QObject> receiver;
     Callback callback;
   };
+  struct Fetch;
   void fetch(const QString& address);
-  void finish(const QString& address, QNetworkReply* reply);
+  void finish(const QString& address, const std::optional<QPixmap>& image);
 
   Settings settings_;
   QNetworkAccessManager* network_;

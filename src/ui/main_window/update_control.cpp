@@ -73,6 +73,7 @@ void fill_update_services(WindowServices& services) {
                              const QString& text) {
     QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Information, title, text,
                     QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);  // the text may carry a server's words
     if (auto* window = qobject_cast<MainWindow*>(parent); window && themed)
       window->_style_msg_box(&box);
     box.exec();

@@ -1,0 +1,119 @@
+#include "image_recognition/picture_size.h"
+
+#include "adb/png_decode.h"
+
+namespace quillet {
+
+namespace {
+
+std::int64_t byte_at(std::string_view bytes, std::size_t at) {
+  return static_cast<unsigned char>(bytes[at]);
+}
+
+std::int64_t big_endian(std::string_view bytes, std::size_t at, int length) {
+  std::int64_t value = 0;
+  for (int i = 0; i < length; ++i)
+    value = value << 8 | byte_at(bytes, at + static_cast<std::size_t>(i));
+  return value;
+}
+
+std::int64_t little_endian(std::string_view bytes, std::size_t at, int length) {
+  std::int64_t value = 0;
+  for (int i = length - 1; i >= 0; --i)
+    value = value << 8 | byte_at(bytes, at + static_cast<std::size_t>(i));
+  return value;
+}
+
+bool starts_with(std::string_view bytes, std::string_view prefix) {
+  return bytes.substr(0, prefix.size()) == prefix;
+}
+
+std::optional<PictureSize> png_size(std::string_view bytes) {
+  if (bytes.size() < 24 || bytes.substr(12, 4) != "IHDR")
+    return std::nullopt;
+  return PictureSize{big_endian(bytes, 16, 4), big_endian(bytes, 20, 4)};
+}
+
+// The first start-of-frame segment of a JPEG, walking the segments from the
+// start-of-image marker.
+std::optional<PictureSize> jpeg_size(std::string_view bytes) {
+  std::size_t at = 2;
+  while (at + 4 <= bytes.size()) {
+    if (byte_at(bytes, at) != 0xFF)
+      return std::nullopt;
+    const std::int64_t marker = byte_at(bytes, at + 1);
+    if (marker == 0xFF) {  // fill byte
+      ++at;
+      continue;
+    }
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length
+      at += 2;
+      continue;
+    }
+    const std::int64_t length = big_endian(bytes, at + 2, 2);
+    if (length < 2)
+      return std::nullopt;
+    const bool frame =
+        marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame) {
+      if (at + 9 > bytes.size())
+        return std::nullopt;
+      return PictureSize{big_endian(bytes, at + 7, 2), big_endian(bytes, at + 5, 2)};
+    }
+    at += 2 + static_cast<std::size_t>(length);
+  }
+  return std::nullopt;
+}
+
+std::optional<PictureSize> bmp_size(std::string_view bytes) {
+  if (bytes.size() < 26)
+    return std::nullopt;
+  if (little_endian(bytes, 14, 4) == 12)  // the old OS/2 header: 16-bit sizes
+    return PictureSize{little_endian(bytes, 18, 2), little_endian(bytes, 20, 2)};
+  const auto width = static_cast<std::int32_t>(little_endian(bytes, 18, 4));
+  const auto height = static_cast<std::int32_t>(little_endian(bytes, 22, 4));
+  // A negative height means rows top-down.
+  return PictureSize{width, height < 0 ? -static_cast<std::int64_t>(height) : height};
+}
+
+std::optional<PictureSize> webp_size(std::string_view bytes) {
+  if (bytes.size() < 30)
+    return std::nullopt;
+  const std::string_view chunk = bytes.substr(12, 4);
+  if (chunk == "VP8 ")
+    return PictureSize{little_endian(bytes, 26, 2) & 0x3FFF, little_endian(bytes, 28, 2) & 0x3FFF};
+  if (chunk == "VP8L") {
+    const std::int64_t bits = little_endian(bytes, 21, 4);
+    return PictureSize{(bits & 0x3FFF) + 1, ((bits >> 14) & 0x3FFF) + 1};
+  }
+  if (chunk == "VP8X")
+    return PictureSize{little_endian(bytes, 24, 3) + 1, little_endian(bytes, 27, 3) + 1};
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<PictureSize> declared_picture_size(std::string_view bytes) {
+  if (starts_with(bytes, "\x89PNG\r\n\x1a\n"))
+    return png_size(bytes);
+  if (starts_with(bytes, "\xFF\xD8"))
+    return jpeg_size(bytes);
+  if (starts_with(bytes, "GIF87a") || starts_with(bytes, "GIF89a")) {
+    if (bytes.size() < 10)
+      return std::nullopt;
+    return PictureSize{little_endian(bytes, 6, 2), little_endian(bytes, 8, 2)};
+  }
+  if (starts_with(bytes, "BM"))
+    return bmp_size(bytes);
+  if (starts_with(bytes, "RIFF") && bytes.size() >= 12 && bytes.substr(8, 4) == "WEBP")
+    return webp_size(bytes);
+  return std::nullopt;
+}
+
+bool decodable_picture(std::string_view bytes) {
+  const std::optional<PictureSize> size = declared_picture_size(bytes);
+  return size && size->width > 0 && size->height > 0 && size->width <= kMaxCaptureSide &&
+         size->height <= kMaxCaptureSide && size->width * size->height <= kMaxCapturePixels;
+}
+
+}  // namespace quillet
