@@ -54,7 +54,7 @@ TEST_P(RawCaptureTest, SamePixelsAsThePngOfTheSameScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Headers, RawCaptureTest, ::testing::Values(12, 16),
-                         [](const auto& info) { return std::to_string(info.param) + "Bytes"; });
+                         [](const auto& header) { return std::to_string(header.param) + "Bytes"; });
 
 TEST(RawCaptureTest, BrokenCapturesAreRefusedWithTheirReason) {
   const cv::Mat screen = testing::noise_image(8, 4, 4, 9);
