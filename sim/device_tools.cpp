@@ -5,6 +5,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/process_runner.h"
+#include "png_encode.h"
 #include "sim_device.h"
 
 namespace quillet::sim {
@@ -127,29 +128,66 @@ ShellReply SimDevice::tool_screencap(const std::vector<std::string>& argv) {
   }
   std::string bytes;
   if (png || (file && file->size() > 4 && file->substr(file->size() - 4) == ".png")) {
-    // Into the spare buffer the calling thread handed back after its last
-    // capture, if any: no fresh megabytes for every look.
-    bytes = take_output_buffer();
-    bytes.assign(renderer_.png(scene_locked(), scenario_.counters, captures_++));
+    if (encode_every_capture_) {
+      // As a device does: every capture encoded afresh, whatever it cost.
+      bytes = encode_screen_png(renderer_.frame(scene_locked(), scenario_.counters, captures_++));
+    } else {
+      // Into the spare buffer the calling thread handed back after its last
+      // capture, if any: no fresh megabytes for every look.
+      bytes = take_output_buffer();
+      bytes.assign(renderer_.png(scene_locked(), scenario_.counters, captures_++));
+    }
     if (faults.corrupt_captures != 0) {
       if (faults.corrupt_captures > 0)
         --faults.corrupt_captures;
       bytes.resize(bytes.size() / 2);  // a stream cut short
     }
   } else {
-    // Raw form: width, height, format (1 = RGBA_8888), then the pixels.
-    cv::Mat rgba;
-    cv::cvtColor(renderer_.frame(scene_locked(), scenario_.counters, captures_++), rgba,
-                 cv::COLOR_BGR2RGBA);
-    uint32_t header[3] = {static_cast<uint32_t>(rgba.cols), static_cast<uint32_t>(rgba.rows), 1};
-    bytes.assign(reinterpret_cast<const char*>(header), sizeof header);
-    bytes.append(reinterpret_cast<const char*>(rgba.data), rgba.total() * 4);
+    bytes = raw_capture_locked();
   }
   if (file) {
     scenario_.files[*file] = std::move(bytes);
     return ok();
   }
   return ok(std::move(bytes));
+}
+
+std::string SimDevice::raw_capture_locked() {
+  // Width, height, format (1 = RGBA_8888) and, with a 16-byte header, the
+  // colour space (0: unknown); then the rows.
+  cv::Mat rgba;
+  cv::cvtColor(renderer_.frame(scene_locked(), scenario_.counters, captures_++), rgba,
+               cv::COLOR_BGR2RGBA);
+  Faults::RawFault& fault = scenario_.faults.raw_fault;
+  const bool broken = fault.after >= 0 && raw_captures_++ >= fault.after;
+  const uint32_t format = broken && fault.kind == "format" ? 2 : 1;  // 2: RGBX_8888
+  uint32_t header[4] = {static_cast<uint32_t>(rgba.cols), static_cast<uint32_t>(rgba.rows), format,
+                        0};
+  std::string bytes(reinterpret_cast<const char*>(header), scenario_.raw_header);
+  bytes.append(reinterpret_cast<const char*>(rgba.data), rgba.total() * 4);
+  if (broken && fault.kind == "short")
+    bytes.resize(bytes.size() / 2);
+  return bytes;
+}
+
+double SimDevice::capture_delay(bool exec_out, const std::string& command_line) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (scenario_.capture_delay.empty() || command_line.rfind("screencap", 0) != 0)
+    return 0;
+  // exec-out quotes its words ("screencap '-p'"), shell does not.
+  std::istringstream words(command_line);
+  bool png = false;
+  for (std::string word; words >> word;)
+    png |= word == "-p" || word == "'-p'";
+  const std::string way =
+      std::string(exec_out ? "exec-out" : "shell") + " screencap" + (png ? " -p" : "");
+  auto found = scenario_.capture_delay.find(way);
+  return found == scenario_.capture_delay.end() ? 0 : found->second;
+}
+
+void SimDevice::set_encode_every_capture(bool every) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  encode_every_capture_ = every;
 }
 
 ShellReply SimDevice::tool_sendevent(const std::vector<std::string>& argv) {

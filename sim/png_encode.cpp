@@ -3,11 +3,26 @@
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include <zlib.h>
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 namespace quillet::sim {
+
+std::string encode_screen_png(const cv::Mat& bgr) {
+  cv::Mat bgra;
+  cv::cvtColor(bgr, bgra, cv::COLOR_BGR2BGRA);
+  // Level 6 is zlib's default (Z_DEFAULT_COMPRESSION); OpenCV's own default
+  // is the fastest level, which no device uses.
+  const std::vector<int> options{cv::IMWRITE_PNG_COMPRESSION, 6, cv::IMWRITE_PNG_STRATEGY,
+                                 cv::IMWRITE_PNG_STRATEGY_DEFAULT};
+  std::vector<unsigned char> png;
+  if (!cv::imencode(".png", bgra, png, options))
+    throw std::runtime_error("PNG encoding failed");
+  return std::string(png.begin(), png.end());
+}
 
 namespace {
 
@@ -29,7 +44,7 @@ void put_chunk(std::string& out, const char* type, const std::string& data) {
 
 }  // namespace
 
-std::string encode_screen_png(const cv::Mat& bgr) {
+std::string encode_screen_png_stored(const cv::Mat& bgr) {
   cv::Mat rgba;
   cv::cvtColor(bgr, rgba, cv::COLOR_BGR2RGBA);
   const size_t row_bytes = static_cast<size_t>(rgba.cols) * 4;

@@ -6,10 +6,15 @@
 
 namespace quillet::sim {
 
-// An 8-bit BGR screen as screencap writes it: an RGBA PNG, here with every
-// row unfiltered and stored without compression. The bytes are a valid PNG
-// of the same pixels; the encoder spends no time choosing row filters or
-// deflating, which is most of what a general PNG writer costs at level 0.
+// An 8-bit BGR screen as screencap writes it: an RGBA PNG, deflated at
+// zlib's default level with libpng's adaptive row filters, as a device's
+// encoder does, so a capture costs what a device's capture costs (the
+// daemon, in real time).
 std::string encode_screen_png(const cv::Mat& bgr);
+
+// The same pixels as an RGBA PNG with every row unfiltered and stored
+// without compression: a valid PNG that costs next to nothing to make, for
+// the in-process device, whose virtual time does not pay for an encode.
+std::string encode_screen_png_stored(const cv::Mat& bgr);
 
 }  // namespace quillet::sim

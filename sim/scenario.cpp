@@ -166,6 +166,13 @@ Faults read_faults(const json& value) {
   for (const json& w : member(value, "capture_failures")) {
     faults.capture_failures.push_back({w.at("from").get<double>(), w.at("until").get<double>()});
   }
+  if (value.contains("raw_fault")) {
+    const json& raw = value["raw_fault"];
+    faults.raw_fault.after = whole_or<int>(raw, "after", 0);
+    faults.raw_fault.kind = raw.value("kind", std::string("short"));
+    if (faults.raw_fault.kind != "short" && faults.raw_fault.kind != "format")
+      throw std::runtime_error("raw_fault kind must be \"short\" or \"format\": " + raw.dump());
+  }
   return faults;
 }
 
@@ -306,6 +313,15 @@ Scenario parse_scenario(const std::string& json_text) {
       scenario.width = whole<int>(root["size"].at(0));
       scenario.height = whole<int>(root["size"].at(1));
     }
+    scenario.capture_delay = root.value("capture_delay", std::map<std::string, double>{});
+    for (const auto& [way, seconds] : scenario.capture_delay) {
+      if (way != "shell screencap -p" && way != "exec-out screencap -p" &&
+          way != "exec-out screencap")
+        throw std::runtime_error("capture_delay knows no way of capturing called " + way);
+    }
+    scenario.raw_header = whole_or<int>(root, "raw_header", 12);
+    if (scenario.raw_header != 12 && scenario.raw_header != 16)
+      throw std::runtime_error("raw_header must be 12 or 16");
     if (root.contains("start_time")) {
       scenario.start_time = parse_local_iso(root["start_time"].get<std::string>());
       if (!scenario.start_time)

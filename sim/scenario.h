@@ -170,6 +170,12 @@ struct Faults {
   };
   std::vector<Window> offline;
   std::vector<Window> capture_failures;  // every screencap inside these fails
+  // Raw captures (screencap without -p) after the first `after` come out
+  // broken: "short" (cut short), "format" (a pixel format other than RGBA).
+  struct RawFault {
+    int after = -1;  // -1: none
+    std::string kind = "short";
+  } raw_fault;
 };
 
 struct InputNode {
@@ -196,6 +202,10 @@ struct Scenario {
   // The local wall-clock time the virtual clock starts at; none: its default.
   std::optional<std::chrono::system_clock::time_point> start_time;
   std::vector<Popup> popups;  // scenes that show at their time whatever the scene
+  // Seconds each way of capturing takes on top of the rest ("shell screencap
+  // -p", "exec-out screencap -p", "exec-out screencap"): a slower device.
+  std::map<std::string, double> capture_delay;
+  int raw_header = 12;  // bytes of a raw capture's header: 12, or 16 with the colour space
 };
 
 // Reads a scenario from JSON text; throws std::runtime_error naming what is wrong.

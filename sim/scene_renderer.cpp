@@ -216,7 +216,7 @@ SceneRenderer::Entry& SceneRenderer::entry(const Scene& scene,
   fresh.frame = render(scene, counters, variant);
   // Stored, not deflated: every capture is decoded again, and inflating a
   // textured screen costs far more than reading the larger file.
-  fresh.png = encode_screen_png(fresh.frame);
+  fresh.png = encode_screen_png_stored(fresh.frame);
   ++encodes_;
   return cache_.emplace(key, std::move(fresh)).first->second;
 }

@@ -49,6 +49,12 @@ class SimDevice {
   // Seconds a command line takes beyond the usual, from the slow-command faults;
   // `late` (when given) tells whether the command takes effect even so.
   double extra_delay(const std::string& command_line, bool* late = nullptr);
+  // Seconds a capture by this way takes on the scenario's slower device
+  // (its `capture_delay`); 0 for any other command line.
+  double capture_delay(bool exec_out, const std::string& command_line);
+  // Encodes every PNG capture afresh, as a device does, instead of handing
+  // out the PNG kept for an unchanged screen (the daemon, in real time).
+  void set_encode_every_capture(bool every);
   // Runs a command line once the clock reaches `at`: a slow command whose
   // caller stopped waiting for it.
   void deliver_late(const std::string& command_line, double at);
@@ -88,6 +94,7 @@ class SimDevice {
   ShellReply run_tool(const std::vector<std::string>& argv);
   ShellReply tool_input(const std::vector<std::string>& argv);
   ShellReply tool_screencap(const std::vector<std::string>& argv);
+  std::string raw_capture_locked();
   ShellReply tool_sendevent(const std::vector<std::string>& argv);
   ShellReply tool_pm(const std::vector<std::string>& argv);
   ShellReply tool_settings(const std::vector<std::string>& argv);
@@ -117,6 +124,8 @@ class SimDevice {
   bool input_arrived_ = false;  // since the current scene was entered
   int captures_ = 0;            // picks a jittered scene's picture
   int scene_captures_ = 0;      // good captures since the current scene was entered
+  int raw_captures_ = 0;        // raw captures so far (for the raw fault)
+  bool encode_every_capture_ = false;
   std::multimap<double, std::string> late_commands_;
   std::optional<double> effect_time_;  // while a late command runs: when it lands
   std::vector<InputEvent> events_;

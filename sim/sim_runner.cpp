@@ -105,7 +105,7 @@ ProcessResult SimRunner::run(const std::vector<std::string>& argv, double timeou
                                                   : kCommandCost;
   bool late = false;
   if (device_command)
-    cost += device_->extra_delay(line, &late);
+    cost += device_->extra_delay(line, &late) + device_->capture_delay(sub == "exec-out", line);
   if (cost > timeout_seconds) {
     // The caller gives up; a late command still lands on the device when its
     // time is up, as a real device finishes what it was asked.

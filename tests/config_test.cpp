@@ -84,6 +84,8 @@ TEST_F(ConfigTest, LoadsEachKeyByItsRule) {
        [](AppConfig& c) { c.startup_animation = false; }},
       {"truth values", R"({"obito_ultimate": [0], "hot_spring_skip_ninja_selection": "no"})",
        [](AppConfig& c) { c.obito_ultimate = c.hot_spring_skip_ninja_selection = true; }},
+      {"captures by PNG alone", R"({"capture_png_only": true})",
+       [](AppConfig& c) { c.capture_png_only = true; }},
       {"match limit as a numeral", R"({"arena_max_matches": "5", "champion_max_matches": 10.7})",
        [](AppConfig& c) {
          c.arena_max_matches = 5;
@@ -260,7 +262,7 @@ TEST(BoundedJsonTest, CountsNestingOutsideStringsOnly) {
                json::parse_error);
 }
 
-TEST_F(ConfigTest, SavingWritesAllSeventeenKeysInOrderAndDropsTheRest) {
+TEST_F(ConfigTest, SavingWritesAllEighteenKeysInOrderAndDropsTheRest) {
   write(
       R"({"zzz": 1, "startup_animation": {"enabled": false, "seconds": 6}, "adb_path": " adb "})");
   AppConfig config;

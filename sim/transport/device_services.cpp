@@ -15,9 +15,11 @@ std::string lower(std::string text) {
   return text;
 }
 
-// A command line as the device runs it: slow-command faults hold it first.
-ShellReply run_command(const std::string& line, ServiceContext& context) {
-  const double delay = context.device.extra_delay(line);
+// A command line as the device runs it: slow-command faults and the
+// scenario's capture delays hold it first.
+ShellReply run_command(const std::string& line, ServiceContext& context, bool exec_out) {
+  const double delay =
+      context.device.extra_delay(line) + context.device.capture_delay(exec_out, line);
   if (delay > 0)
     context.clock.sleep(delay);
   return context.device.shell(line);
@@ -38,7 +40,7 @@ void serve_shell(const ServiceRequest& request, TransportStream& stream, Service
   if (request.command.empty()) {
     reply = {"", "interactive shells are not offered by this device\n", 1};
   } else {
-    reply = run_command(request.command, context);
+    reply = run_command(request.command, context, false);
   }
   if (context.device.translates_line_ends()) {
     reply.out = translate_line_ends(reply.out);
@@ -58,7 +60,7 @@ void serve_shell(const ServiceRequest& request, TransportStream& stream, Service
 }
 
 void serve_exec(const ServiceRequest& request, TransportStream& stream, ServiceContext& context) {
-  const ShellReply reply = run_command(request.command, context);
+  const ShellReply reply = run_command(request.command, context, true);
   context.log("exec: " + request.command + " -> " + size_text(reply.out.size() + reply.err.size()));
   stream.write(reply.out + reply.err);
 }

@@ -105,6 +105,7 @@ int main(int argc, char** argv) {
   }
   auto clock = std::make_shared<SystemClock>();
   auto device = std::make_shared<SimDevice>(std::move(scenario), clock);
+  device->set_encode_every_capture(true);
   device->set_event_listener([](const InputEvent& event) { print(event_line(event)); });
   const uint16_t port = listener->port();
   daemon = std::make_shared<transport::SimDaemon>(device, clock, std::move(*listener));

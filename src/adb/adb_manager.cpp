@@ -4,6 +4,7 @@
 
 #include "adb/adb_command.h"
 #include "adb/adb_timeouts.h"
+#include "adb/capture_method.h"
 #include "platform/print_sink.h"
 
 namespace quillet {
@@ -87,6 +88,10 @@ std::optional<std::vector<std::string>> ADBManager::list_devices() {
 }
 
 bool ADBManager::connect(const std::string& device_address) {
+  // A new connection may be another device behind the same address: its
+  // capture methods are measured again.
+  if (runtime_.capture_methods)
+    runtime_.capture_methods->forget(device_address);
   ProcessResult result = run({"connect", device_address}, kAdbConnectTimeout);
   std::string failure = strict_failure(result);
   if (!failure.empty()) {
@@ -97,6 +102,8 @@ bool ADBManager::connect(const std::string& device_address) {
 }
 
 bool ADBManager::disconnect(const std::string& device_address) {
+  if (runtime_.capture_methods)
+    runtime_.capture_methods->forget(device_address);
   std::string failure = strict_failure(run({"disconnect", device_address}, kAdbConnectTimeout));
   if (!failure.empty()) {
     print("断开连接失败: " + failure);

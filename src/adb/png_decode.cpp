@@ -51,14 +51,8 @@ bool check_header(const std::string& bytes, PngHeader& header, std::string& erro
   header.height = big_endian_32(bytes, 20);
   header.bit_depth = static_cast<unsigned char>(bytes[24]);
   header.colour_type = static_cast<unsigned char>(bytes[25]);
-  if (header.width > kMaxCaptureSide || header.height > kMaxCaptureSide ||
-      header.width * header.height > kMaxCapturePixels) {
-    error = "截图尺寸 " + std::to_string(header.width) + "x" + std::to_string(header.height) +
-            " 超出上限（每边至多 " + std::to_string(kMaxCaptureSide) + "，共至多 " +
-            std::to_string(kMaxCapturePixels) + " 像素）";
-    return false;
-  }
-  return true;
+  error = capture_size_error(header.width, header.height);
+  return error.empty();
 }
 
 // Decodes into `target`, reusing its pixels when no one else holds them.
@@ -89,6 +83,14 @@ bool decode_unchanged(const std::string& bytes, cv::Mat& decoded, std::string& e
 }
 
 }  // namespace
+
+std::string capture_size_error(long long width, long long height) {
+  if (width <= kMaxCaptureSide && height <= kMaxCaptureSide && width * height <= kMaxCapturePixels)
+    return {};
+  return "截图尺寸 " + std::to_string(width) + "x" + std::to_string(height) +
+         " 超出上限（每边至多 " + std::to_string(kMaxCaptureSide) + "，共至多 " +
+         std::to_string(kMaxCapturePixels) + " 像素）";
+}
 
 std::string undo_line_end_translation(std::string bytes) {
   if (!starts_with(bytes, kTranslatedSignature))

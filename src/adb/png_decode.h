@@ -16,6 +16,9 @@ namespace quillet {
 inline constexpr int kMaxCaptureSide = 8192;
 inline constexpr long long kMaxCapturePixels = 8192LL * 4608;
 
+// The failure line for a declared screen beyond those bounds; empty within them.
+std::string capture_size_error(long long width, long long height);
+
 // Undoes a transport's LF -> CR LF translation, but only when the PNG
 // signature shows that it happened: an untranslated PNG may hold CR LF in its
 // compressed data and must be left alone.

@@ -1,10 +1,14 @@
 #include "adb/screenshot.h"
 
+#include <cstdio>
 #include <filesystem>
+
+#include <opencv2/imgproc.hpp>
 
 #include "adb/adb_command.h"
 #include "adb/adb_timeouts.h"
 #include "adb/png_decode.h"
+#include "adb/raw_capture.h"
 #include "platform/print_sink.h"
 
 namespace quillet {
@@ -13,9 +17,32 @@ namespace {
 
 const char* const kDeviceScratchFile = "/sdcard/screenshot.png";
 
+// Captures of each method when a device's methods are measured: enough for a
+// mean that one stray slow call does not decide, few enough that a slow
+// emulator's first look stays within seconds.
+constexpr int kMeasureRounds = 3;
+
 bool is_existing_file(const std::string& path) {
   std::error_code error;
   return !path.empty() && std::filesystem::is_regular_file(std::filesystem::u8path(path), error);
+}
+
+bool same_pixels(const CapturedImage& a, const CapturedImage& b) {
+  return a.pixels.size() == b.pixels.size() && a.pixels.type() == b.pixels.type() &&
+         cv::norm(a.pixels, b.pixels, cv::NORM_INF) == 0;
+}
+
+// The BGR frame of a captured image (what pil_to_cv2 gives).
+cv::Mat frame_of(const CapturedImage& image) {
+  cv::Mat frame;
+  cv::cvtColor(image.pixels, frame, image.has_alpha() ? cv::COLOR_RGBA2BGR : cv::COLOR_RGB2BGR);
+  return frame;
+}
+
+std::string milliseconds_text(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", 1000 * seconds);
+  return text;
 }
 
 }  // namespace
@@ -27,41 +54,180 @@ Screenshot::Screenshot(std::string path, std::optional<std::string> device,
       window_title(std::move(title)),
       runtime_(std::move(runtime)) {}
 
-std::optional<std::string> Screenshot::fetch_capture(std::string& error) {
+std::optional<std::string> Screenshot::fetch_capture(CaptureMethod method, std::string& error,
+                                                     bool* device_gone) {
   if (adb_path != "adb" && !is_existing_file(adb_path))
     adb_path = "adb";
   ProcessResult result = runtime_.runner->run(
-      device_command(adb_path, device_id, {"shell", "screencap", "-p"}), kAdbCaptureTimeout);
+      device_command(adb_path, device_id, capture_method_arguments(method)), kAdbCaptureTimeout);
   error = strict_failure(result);
-  if (!error.empty())
+  if (!error.empty()) {
+    // adb's own complaint ("error: device 'X' not found", "error: device
+    // offline"), not the device's: the device is not there.
+    if (device_gone)
+      *device_gone = result.started && !result.timed_out && result.err.rfind("error: ", 0) == 0;
     return std::nullopt;
+  }
+  if (method == CaptureMethod::kExecOutRaw)
+    return std::move(result.out);
   return undo_line_end_translation(std::move(result.out));
 }
 
-std::optional<CapturedImage> Screenshot::capture_to_memory() {
-  std::string error;
-  if (auto bytes = fetch_capture(error)) {
-    auto image = decode_capture(*bytes, error);
-    recycle_output_buffer(std::move(*bytes));
-    if (image)
-      return image;
-  }
-  print("捕获截图失败: " + error);
-  return std::nullopt;
+std::optional<CapturedImage> Screenshot::image_by(CaptureMethod method, std::string& error,
+                                                  bool* device_gone) {
+  auto bytes = fetch_capture(method, error, device_gone);
+  if (!bytes)
+    return std::nullopt;
+  auto image = method == CaptureMethod::kExecOutRaw ? decode_raw_capture(*bytes, error)
+                                                    : decode_capture(*bytes, error);
+  recycle_output_buffer(std::move(*bytes));
+  return image;
 }
 
-std::optional<cv::Mat> Screenshot::capture_frame() {
-  std::string error;
-  if (auto bytes = fetch_capture(error)) {
-    std::optional<cv::Mat> frame;
+std::optional<cv::Mat> Screenshot::frame_by(CaptureMethod method, std::string& error,
+                                            bool* device_gone) {
+  auto bytes = fetch_capture(method, error, device_gone);
+  if (!bytes)
+    return std::nullopt;
+  std::optional<cv::Mat> frame;
+  if (method == CaptureMethod::kExecOutRaw) {
+    frame = decode_raw_capture_frame(*bytes, error);
+  } else {
     if (runtime_.hand_over)
       frame = runtime_.hand_over->frame_for(*bytes);
     if (!frame)
       frame = decode_capture_frame(*bytes, error);
-    recycle_output_buffer(std::move(*bytes));
-    if (frame)
-      return frame;
   }
+  recycle_output_buffer(std::move(*bytes));
+  return frame;
+}
+
+std::optional<CapturedImage> Screenshot::measure_methods(std::string& error, bool& failed) {
+  struct Trial {
+    CaptureMethod method;
+    double seconds = 0;
+    int equal_rounds = 0;
+    bool refused = false;
+  };
+  // The reference goes last in each round, so the image this capture gives
+  // is the freshest of the round.
+  std::vector<Trial> trials{
+      {CaptureMethod::kExecOutPng}, {CaptureMethod::kExecOutRaw}, {CaptureMethod::kShellPng}};
+  Trial& reference = trials.back();
+  std::optional<CapturedImage> reference_image;
+  for (int round = 0; round < kMeasureRounds; ++round) {
+    std::vector<std::optional<CapturedImage>> images(trials.size());
+    for (size_t i = 0; i < trials.size(); ++i) {
+      Trial& trial = trials[i];
+      if (trial.refused)
+        continue;
+      std::string trial_error;
+      const double start = runtime_.clock->monotonic();
+      images[i] = image_by(trial.method, trial_error);
+      trial.seconds += runtime_.clock->monotonic() - start;
+      if (images[i])
+        continue;
+      if (&trial == &reference) {
+        // Nothing to compare with: the next capture measures again.
+        runtime_.capture_methods->settle(device_key(), std::nullopt);
+        error = trial_error;
+        failed = true;
+        return std::nullopt;
+      }
+      print("截图方式 " + capture_method_name(trial.method) + " 不可用: " + trial_error);
+      trial.refused = true;
+    }
+    for (size_t i = 0; i + 1 < trials.size(); ++i)
+      trials[i].equal_rounds += images[i] && same_pixels(*images[i], *images.back());
+    reference_image = std::move(images.back());
+  }
+  // The fastest of the methods whose pixels matched the reference's on the
+  // same screen. A method must be at least 1 % faster to replace the one
+  // before it: a tie (or noise) keeps the reference.
+  const Trial* best = &reference;
+  for (const Trial& trial : trials) {
+    if (&trial == &reference || trial.refused)
+      continue;
+    if (trial.equal_rounds == 0) {
+      print("截图方式 " + capture_method_name(trial.method) + " 的像素与 " +
+            capture_method_name(reference.method) + " 不同，不采用");
+      continue;
+    }
+    if (trial.seconds < 0.99 * best->seconds)
+      best = &trial;
+  }
+  print("截图方式: " + capture_method_name(best->method) + ", 平均 " +
+        milliseconds_text(best->seconds / kMeasureRounds) + " ms");
+  runtime_.capture_methods->settle(device_key(), best->method);
+  return reference_image;
+}
+
+CaptureMethod Screenshot::method_for_this_capture(std::optional<CapturedImage>& measured,
+                                                  std::string& error, bool& failed) {
+  if (!runtime_.capture_methods)
+    return CaptureMethod::kShellPng;
+  const auto next = runtime_.capture_methods->next(device_key());
+  if (next.measure)
+    measured = measure_methods(error, failed);
+  return next.method;
+}
+
+template <typename Image, typename By>
+std::optional<Image> Screenshot::capture_falling_back(CaptureMethod method, By by) {
+  std::string error;
+  if (method != CaptureMethod::kShellPng) {
+    if (auto image = by(method, error, nullptr))
+      return image;
+    print("截图方式 " + capture_method_name(method) + " 失败: " + error + "，改用 " +
+          capture_method_name(CaptureMethod::kShellPng));
+    runtime_.capture_methods->fall_back(device_key());
+  }
+  bool gone = false;
+  if (auto image = by(CaptureMethod::kShellPng, error, &gone))
+    return image;
+  // Gone and back is a new connection: its methods are measured again.
+  if (gone && runtime_.capture_methods)
+    runtime_.capture_methods->forget(device_key());
+  print("捕获截图失败: " + error);
+  return std::nullopt;
+}
+
+std::optional<CapturedImage> Screenshot::capture_to_memory() {
+  std::string error;
+  bool failed = false;
+  std::optional<CapturedImage> measured;
+  const CaptureMethod method = method_for_this_capture(measured, error, failed);
+  if (measured)
+    return measured;
+  if (failed) {
+    print("捕获截图失败: " + error);
+    return std::nullopt;
+  }
+  return capture_falling_back<CapturedImage>(
+      method,
+      [this](CaptureMethod by, std::string& e, bool* gone) { return image_by(by, e, gone); });
+}
+
+std::optional<cv::Mat> Screenshot::capture_frame() {
+  std::string error;
+  bool failed = false;
+  std::optional<CapturedImage> measured;
+  const CaptureMethod method = method_for_this_capture(measured, error, failed);
+  if (measured)
+    return frame_of(*measured);
+  if (failed) {
+    print("捕获截图失败: " + error);
+    return std::nullopt;
+  }
+  return capture_falling_back<cv::Mat>(
+      method,
+      [this](CaptureMethod by, std::string& e, bool* gone) { return frame_by(by, e, gone); });
+}
+
+std::optional<cv::Mat> Screenshot::capture_frame(CaptureMethod method) {
+  std::string error;
+  if (auto frame = frame_by(method, error))
+    return frame;
   print("捕获截图失败: " + error);
   return std::nullopt;
 }

@@ -3,12 +3,17 @@
 #include <optional>
 #include <string>
 
+#include "adb/capture_method.h"
 #include "adb/captured_image.h"
 #include "platform/runtime.h"
 
 namespace quillet {
 
 // Asks the device's screencap for the current screen, one adb call each time.
+// `shell screencap -p` is the reference method. When the runtime carries
+// capture methods, the first capture of a device measures the other methods
+// on the same screen and keeps the fastest that gives the reference's pixels;
+// a chosen method that fails later gives way to the reference for that device.
 class Screenshot {
  public:
   explicit Screenshot(std::string adb_path = "adb", std::optional<std::string> device_id = {},
@@ -23,6 +28,10 @@ class Screenshot {
   // and into memory the thread reuses once the frame is let go.
   std::optional<cv::Mat> capture_frame();
 
+  // One capture by `method` alone, without the choice or the fallback (for
+  // comparing methods); a failure prints its line like any other.
+  std::optional<cv::Mat> capture_frame(CaptureMethod method);
+
   // Captures into a PNG file on the PC through the device's scratch file.
   // Without a path adb writes "screenshot.png" into the working directory.
   std::optional<std::string> capture(const std::optional<std::string>& output_path = {});
@@ -32,8 +41,23 @@ class Screenshot {
   std::optional<std::string> window_title;
 
  private:
-  // The PNG bytes of one capture, or nothing with `error` set.
-  std::optional<std::string> fetch_capture(std::string& error);
+  // The bytes of one capture by `method`, or nothing with `error` set;
+  // `device_gone` tells that adb itself found no such device.
+  std::optional<std::string> fetch_capture(CaptureMethod method, std::string& error,
+                                           bool* device_gone = nullptr);
+  std::optional<CapturedImage> image_by(CaptureMethod method, std::string& error,
+                                        bool* device_gone = nullptr);
+  std::optional<cv::Mat> frame_by(CaptureMethod method, std::string& error,
+                                  bool* device_gone = nullptr);
+  // The method this capture uses, measuring them first on a device's first
+  // capture; `measured` then holds that capture's reference image.
+  CaptureMethod method_for_this_capture(std::optional<CapturedImage>& measured, std::string& error,
+                                        bool& failed);
+  std::optional<CapturedImage> measure_methods(std::string& error, bool& failed);
+  // Captures with `method` through `by`, falling back to the reference.
+  template <typename Image, typename By>
+  std::optional<Image> capture_falling_back(CaptureMethod method, By by);
+  std::string device_key() const { return device_id.value_or(""); }
 
   Runtime runtime_;
 };

@@ -2,8 +2,10 @@
 
 #include <map>
 
+#include "adb/capture_method.h"
 #include "cli/cli_context.h"
 #include "event_text.h"
+#include "platform/environment.h"
 #include "platform/print_sink.h"
 #include "sim_session.h"
 
@@ -28,13 +30,21 @@ int run_command(const CliOptions& options, const Runtime& runtime) {
   return command->second(context, options.arguments);
 }
 
+Runtime device_runtime() {
+  Runtime runtime = Runtime::system();
+  // QLT_CAPTURE=png keeps every capture on `shell screencap -p`.
+  runtime.capture_methods =
+      std::make_shared<CaptureMethodRegistry>(environment_variable("QLT_CAPTURE") == "png");
+  return runtime;
+}
+
 int run_cli(const std::vector<std::string>& args) {
   std::string error;
   auto options = parse_cli_options(args, error);
   if (!options)
     return usage_error(error + "\n" + cli_usage());
   if (!options->sim_scenario)
-    return run_command(*options, Runtime::system());
+    return run_command(*options, device_runtime());
   try {
     auto session = sim::make_sim_session_from_file(*options->sim_scenario);
     if (options->events)

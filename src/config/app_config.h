@@ -25,13 +25,16 @@ struct AppConfig {
   int arena_max_matches = 0;
   int champion_max_matches = 0;
   std::string attack_strategy = "daily";
+  // Captures only by `shell screencap -p`, never measuring the faster ways
+  // (for a device whose other ways misbehave).
+  bool capture_png_only = false;
 
   bool operator==(const AppConfig& other) const;
   bool operator!=(const AppConfig& other) const { return !(*this == other); }
 };
 
 // The file's keys, in the order they are written.
-inline constexpr std::array<const char*, 17> kConfigKeys = {
+inline constexpr std::array<const char*, 18> kConfigKeys = {
     "adb_path",
     "tow_password",
     "startup_animation",
@@ -49,6 +52,7 @@ inline constexpr std::array<const char*, 17> kConfigKeys = {
     "arena_max_matches",
     "champion_max_matches",
     "attack_strategy",
+    "capture_png_only",
 };
 
 // The most characters the in-game secondary password has.

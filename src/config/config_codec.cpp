@@ -189,6 +189,8 @@ ConfigApplyReport apply_config_json(const json& file, AppConfig& config, SecretS
   }
   select_entry(stored_or(file, "attack_strategy", defaults.attack_strategy),
                ConfigOptions::attack_strategies(), config.attack_strategy);
+  config.capture_png_only =
+      json_truth(stored_or(file, "capture_png_only", defaults.capture_png_only));
   return report;
 }
 
@@ -222,6 +224,7 @@ nlohmann::ordered_json config_to_json(const AppConfig& config, SecretStore& secr
   out["arena_max_matches"] = config.arena_max_matches;
   out["champion_max_matches"] = config.champion_max_matches;
   out["attack_strategy"] = config.attack_strategy;
+  out["capture_png_only"] = config.capture_png_only;
   return out;
 }
 
@@ -236,7 +239,8 @@ bool AppConfig::operator==(const AppConfig& o) const {
          haijiao_scholar_setting == o.haijiao_scholar_setting &&
          timer_shutdown_seconds == o.timer_shutdown_seconds &&
          arena_battle_mode == o.arena_battle_mode && arena_max_matches == o.arena_max_matches &&
-         champion_max_matches == o.champion_max_matches && attack_strategy == o.attack_strategy;
+         champion_max_matches == o.champion_max_matches && attack_strategy == o.attack_strategy &&
+         capture_png_only == o.capture_png_only;
 }
 
 }  // namespace quillet

@@ -10,10 +10,14 @@
 
 namespace quillet {
 
+class CaptureMethodRegistry;  // src/adb: which capture method each device uses
+
 // What a device object or script uses to reach the outside world: the runner
 // for child processes, the clock for every wait, the template matcher, and
 // the source of the scripts' random choices; a device in the same process
-// may also hand over the frames it captured.
+// may also hand over the frames it captured. The capture methods are shared
+// by all the runtime's captures; without them every capture takes the
+// reference method (what the front ends set up when they start).
 // Scripts hand their own runtime to everything they create.
 struct Runtime {
   std::shared_ptr<ProcessRunner> runner;
@@ -21,6 +25,7 @@ struct Runtime {
   std::shared_ptr<TemplateMatcher> matcher = TemplateMatcher::opencv();
   std::shared_ptr<RandomSource> random = RandomSource::system();
   std::shared_ptr<FrameHandOver> hand_over = nullptr;
+  std::shared_ptr<CaptureMethodRegistry> capture_methods = nullptr;
 
   // The real process runner and system clock (shared, created once).
   static Runtime system();

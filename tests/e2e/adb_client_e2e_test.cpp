@@ -7,6 +7,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "adb/adb_manager.h"
+#include "adb/capture_method.h"
 #include "adb/png_decode.h"
 #include "adb/screenshot.h"
 #include "e2e_fixture.h"
@@ -72,6 +73,38 @@ TEST_F(E2eTest, EveryCaptureGivesTheRenderedScreen) {
   auto decoded = pil_to_cv2(decode_capture(raw.out, error));
   ASSERT_TRUE(decoded) << error;
   EXPECT_EQ(difference(*decoded, expected), 0);
+}
+
+// Every way of capturing gives the rendered screen over the real client; the
+// device's PNG is deflated, not stored; and with its PNG encode made slow the
+// first capture of a device chooses the raw way.
+TEST_F(E2eTest, EveryCaptureMethodGivesTheSameScreenAndTheFastestIsChosen) {
+  const std::string scenario = scenario_variant(demo_scenario(), [](nlohmann::json& s) {
+    s["raw_header"] = 16;
+    s["capture_delay"] = {{"shell screencap -p", 0.5}, {"exec-out screencap -p", 0.5}};
+  });
+  ASSERT_TRUE(start(scenario)) << bed->failure();
+  const cv::Mat expected = rendered_start(scenario);
+  Screenshot shot("adb", bed->serial());
+  for (CaptureMethod method : kCaptureMethods) {
+    SCOPED_TRACE(capture_method_name(method));
+    auto frame = shot.capture_frame(method);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(difference(*frame, expected), 0);
+  }
+  ProcessResult png = bed->adb({"-s", bed->serial(), "exec-out", "screencap", "-p"});
+  EXPECT_LT(png.out.size(), expected.total() * 4 / 2);
+
+  Runtime runtime = Runtime::system();
+  runtime.capture_methods = std::make_shared<CaptureMethodRegistry>();
+  Screenshot chooser("adb", bed->serial(), std::nullopt, runtime);
+  testing::PrintCapture printed;
+  auto first = chooser.capture_frame();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(difference(*first, expected), 0);
+  EXPECT_EQ(runtime.capture_methods->chosen(bed->serial()), CaptureMethod::kExecOutRaw);
+  ASSERT_EQ(printed.lines().size(), 1u);
+  EXPECT_THAT(printed.lines()[0], ::testing::StartsWith("截图方式: exec-out screencap, 平均 "));
 }
 
 TEST_F(E2eTest, InputReachesTheEngineAsTheDeviceReceivedIt) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "adb/capture_method.h"
 #include "config/config_store.h"
 #include "platform/print_sink.h"
 #include "ui/main_window/executable_filter.h"
@@ -89,6 +90,7 @@ AppConfig MainWindow::config_from_widgets() const {
   config.champion_max_matches = champion_max_matches_combo->currentData().toInt();
   const QVariant strategy = attack_strategy_combo->currentData();
   config.attack_strategy = strategy.isValid() ? strategy.toString().toStdString() : "daily";
+  config.capture_png_only = capture_png_only_;
   return config;
 }
 
@@ -128,6 +130,9 @@ void MainWindow::load_config() {
     select_value(champion_max_matches_combo, config.champion_max_matches);
     select_value(attack_strategy_combo, config.attack_strategy);
   }
+  capture_png_only_ = config.capture_png_only;
+  if (services_.runtime.capture_methods)
+    services_.runtime.capture_methods->set_reference_only(capture_png_only_);
   quiet.clear();
   loading_config_ = false;
 }

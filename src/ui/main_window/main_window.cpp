@@ -1,6 +1,7 @@
 // The window's assembly, navigation, interface modes and the log bridge.
 #include "ui/main_window/main_window.h"
 
+#include "adb/capture_method.h"
 #include "config/program_version.h"
 #include "platform/print_sink.h"
 
@@ -32,6 +33,8 @@ void fill_update_services(WindowServices& services);  // update_control.cpp
 
 WindowServices WindowServices::system() {
   WindowServices services;
+  // One choice of capture method per device for all the window's captures.
+  services.runtime.capture_methods = std::make_shared<CaptureMethodRegistry>();
   services.config_path = config_file();
   services.secrets = std::shared_ptr<SecretStore>(make_user_secret_store());
   services.available_area = [] {

@@ -450,6 +450,8 @@ class MainWindow : public QMainWindow {
   IconSet icons_;
   QString ui_mode_ = "完整模式";
   bool loading_config_ = false;
+  // The file's capture_png_only, kept for saving: no page shows it.
+  bool capture_png_only_ = false;
   // Frame state.
   std::optional<QPoint> drag_offset_;
   bool maximized_ = false;

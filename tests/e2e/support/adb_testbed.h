@@ -37,6 +37,7 @@ class AdbTestbed {
   const std::string& serial() const { return serial_; }
   uint16_t daemon_port() const { return daemon_port_; }
   ChildProcess& daemon() { return *daemon_; }
+  ChildProcess& server() { return *server_; }
 
   // The real adb client, through the private server.
   ProcessResult adb(const std::vector<std::string>& arguments, double timeout = 30);
