@@ -43,8 +43,15 @@ int run_cli(const std::vector<std::string>& args) {
   auto options = parse_cli_options(args, error);
   if (!options)
     return usage_error(error + "\n" + cli_usage());
-  if (!options->sim_scenario)
-    return run_command(*options, device_runtime());
+  if (!options->sim_scenario) {
+    Runtime runtime = device_runtime();
+    // Choosing a method takes nine captures and a log line: worth it for a
+    // script that captures for minutes, not for one look whose output may
+    // be a single line of JSON.
+    if (options->command != "run" && options->command != "replay")
+      runtime.capture_methods.reset();
+    return run_command(*options, runtime);
+  }
   try {
     auto session = sim::make_sim_session_from_file(*options->sim_scenario);
     if (options->events)
