@@ -48,7 +48,7 @@ Handle handle(std::shared_ptr<Script> script) {
   return {[script] { script->start(); }, [script] { script->stop(); }};
 }
 
-// An input the script may still send after a stop, with the rule that lets it.
+// An input the script may still send after a stop, with the rule of the script that lets it.
 struct BackOut {
   const char* rule;
   std::function<bool(const sim::InputEvent&)> fits;
@@ -66,17 +66,21 @@ bool close_tap(const sim::InputEvent& e) {
 }
 
 const BackOut kAllianceBackOut = {
-    "a stop while the alliance waits for its fight buttons or the battle start still backs out "
-    "to the main screen once",
+    "Stop while waiting for \"fight_btn2.png\" or for battle start: the script still backs out "
+    "to the main screen once, then ends.",
     close_tap, 1};
 const BackOut kSurvivalBackOut = {
-    "a stopped survival adventure still closes its way back to the main screen, two close steps",
+    "A stop inside the adventure loop still logs \"生存探险任务执行完毕\" and taps its way back "
+    "to the main screen (two close steps).",
     close_tap, 2};
 const BackOut kHotSpringSelection = {
-    "a stop during the hot spring's ninja selection lets its remaining taps through",
+    "The ninja selection does not check the flag, so a stop during the selection still lets its "
+    "remaining taps happen without pauses.",
     [](const sim::InputEvent& e) { return e.kind != "text" && e.scene == "select"; }, 12};
-const BackOut kHotSpringEnjoy = {"a stop during the last second before the bath still starts it",
-                                 [](const sim::InputEvent& e) { return tap_at(e, "1175,608"); }, 1};
+const BackOut kHotSpringEnjoy = {
+    "The final enjoy tap does not check the flag: a stop during the last 1 s sleep still starts "
+    "the bath.",
+    [](const sim::InputEvent& e) { return tap_at(e, "1175,608"); }, 1};
 
 // The escort's own word for a navigation that failed or was cut short.
 const char* const kNavigationCut = "押镖导航失败或被中断";

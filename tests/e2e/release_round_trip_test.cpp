@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -18,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/file_bytes.h"
 #include "support/https_test_server.h"
 #include "support/processes.h"
 #include "support/test_certificates.h"
@@ -27,12 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::HttpsTestServer;
+using testing::read_file;
 using namespace updater::testing;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 void write_file(const fs::path& path, const std::string& bytes) {
   fs::create_directories(path.parent_path());
@@ -50,10 +46,7 @@ std::map<std::string, std::string> tree(const fs::path& folder) {
     if (!entry.is_regular_file())
       continue;
     files[fs::relative(entry.path(), folder).string()] =
-        QCryptographicHash::hash(QByteArray::fromStdString(read_file(entry.path())),
-                                 QCryptographicHash::Sha256)
-            .toHex()
-            .toStdString();
+        testing::sha256_hex(read_file(entry.path()));
   }
   return files;
 }

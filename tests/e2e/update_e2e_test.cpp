@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <fstream>
 #include <iterator>
 
+#include "support/file_bytes.h"
 #include "support/https_test_server.h"
 #include "support/package_builder.h"
 #include "support/processes.h"
@@ -21,18 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::HttpsTestServer;
+using testing::read_file;
+using testing::sha256_hex;
 using namespace updater::testing;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string sha256(const std::string& data) {
-  return QCryptographicHash::hash(QByteArray::fromStdString(data), QCryptographicHash::Sha256)
-      .toHex()
-      .toStdString();
-}
 
 TEST(UpdateEndToEnd, TheWindowDownloadsVerifiesAndHandsOverToTheRealUpdater) {
   const fs::path root = fs::temp_directory_path() / ("qlt-update-e2e-" + std::to_string(getpid()));
@@ -62,11 +53,11 @@ TEST(UpdateEndToEnd, TheWindowDownloadsVerifiesAndHandsOverToTheRealUpdater) {
   server.serve("/parts/1", first);
   server.serve("/parts/2", second);
   server.serve("/m/update.json",
-               R"({"version": "v4.1", "sha256": ")" + sha256(package) + R"(", "size": )" +
+               R"({"version": "v4.1", "sha256": ")" + sha256_hex(package) + R"(", "size": )" +
                    std::to_string(package.size()) + R"(, "package_parts": [{"url": ")" +
-                   server.url("/parts/1") + R"(", "sha256": ")" + sha256(first) + R"(", "size": )" +
-                   std::to_string(first.size()) + R"(}, {"url": ")" + server.url("/parts/2") +
-                   R"(", "sha256": ")" + sha256(second) + R"("}]})",
+                   server.url("/parts/1") + R"(", "sha256": ")" + sha256_hex(first) +
+                   R"(", "size": )" + std::to_string(first.size()) + R"(}, {"url": ")" +
+                   server.url("/parts/2") + R"(", "sha256": ")" + sha256_hex(second) + R"("}]})",
                "application/json");
   std::ofstream(root / "ca.pem") << testing::TestCertificates::get().authority;
 

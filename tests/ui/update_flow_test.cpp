@@ -110,6 +110,23 @@ class UpdateFlowTest : public MainWindowTest {
     poll->start(10);
   }
 
+  // Presses 立即更新 in the dialog and, once it shows a failure, runs `seen`
+  // on it and closes it.
+  void press_and_await_failure(std::function<void(UpdateDialog&)> seen) {
+    when_dialog_opens([seen](UpdateDialog& dialog) {
+      dialog.primary_button->click();
+      auto* watch = new QTimer(&dialog);
+      QObject::connect(watch, &QTimer::timeout, &dialog, [&dialog, watch, seen] {
+        if (!dialog.status_label->text().startsWith("更新失败"))
+          return;
+        watch->stop();
+        seen(dialog);
+        dialog.reject();
+      });
+      watch->start(10);
+    });
+  }
+
   std::vector<std::string> leftovers() const {
     std::vector<std::string> names;
     std::error_code ignored;
@@ -184,19 +201,10 @@ TEST_F(WrongPartFlowTest, AWrongPartHashIsShownAndNothingIsHandedOver) {
   QString status;
   bool retry_enabled = false;
   QString later_text;
-  when_dialog_opens([&](UpdateDialog& dialog) {
-    dialog.primary_button->click();
-    auto* watch = new QTimer(&dialog);
-    QObject::connect(watch, &QTimer::timeout, &dialog, [&, watch] {
-      if (!dialog.status_label->text().startsWith("更新失败"))
-        return;
-      watch->stop();
-      status = dialog.status_label->text();
-      retry_enabled = dialog.primary_button->isEnabled();
-      later_text = dialog.later_button->text();
-      dialog.reject();
-    });
-    watch->start(10);
+  press_and_await_failure([&](UpdateDialog& dialog) {
+    status = dialog.status_label->text();
+    retry_enabled = dialog.primary_button->isEnabled();
+    later_text = dialog.later_button->text();
   });
 
   w.update_button->click();
@@ -219,20 +227,11 @@ TEST_F(UpdateFlowTest, AnErrorStatusWhoseBodyStallsFailsAtOnceInPlainText) {
   MainWindow& w = open();
   QString status;
   bool plain = false, retry_enabled = false;
-  when_dialog_opens([&](UpdateDialog& dialog) {
-    dialog.primary_button->click();
-    auto* watch = new QTimer(&dialog);
-    QObject::connect(watch, &QTimer::timeout, &dialog, [&, watch] {
-      if (!dialog.status_label->text().startsWith("更新失败"))
-        return;
-      watch->stop();
-      status = dialog.status_label->text();
-      plain = dialog.status_label->textFormat() == Qt::PlainText &&
-              dialog.title_label->textFormat() == Qt::PlainText;
-      retry_enabled = dialog.primary_button->isEnabled();
-      dialog.reject();
-    });
-    watch->start(10);
+  press_and_await_failure([&](UpdateDialog& dialog) {
+    status = dialog.status_label->text();
+    plain = dialog.status_label->textFormat() == Qt::PlainText &&
+            dialog.title_label->textFormat() == Qt::PlainText;
+    retry_enabled = dialog.primary_button->isEnabled();
   });
 
   w.update_button->click();
