@@ -408,6 +408,10 @@ void NinjaFragmentsScript::return_to_main_screen() {
     }
     pause(1.0);
   }
+  // A stop left the close step untapped: there is nothing to confirm, and a
+  // warning would report the stop as a failure.
+  if (!running)
+    return;
   if (auto frame = screenshot->capture_frame()) {
     if (auto home = menu_recognizer_.recognize(*frame, "zhanli.png", 0.7)) {
       print("已成功返回主界面（识别到zhanli.png，置信度: " + format_confidence(home->confidence) +
