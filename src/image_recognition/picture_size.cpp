@@ -112,8 +112,8 @@ std::optional<PictureSize> declared_picture_size(std::string_view bytes) {
 
 bool decodable_picture(std::string_view bytes) {
   const std::optional<PictureSize> size = declared_picture_size(bytes);
-  return size && size->width > 0 && size->height > 0 && size->width <= kMaxCaptureSide &&
-         size->height <= kMaxCaptureSide && size->width * size->height <= kMaxCapturePixels;
+  return size && size->width > 0 && size->height > 0 &&
+         capture_size_error(size->width, size->height).empty();
 }
 
 }  // namespace quillet
