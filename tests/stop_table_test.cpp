@@ -1,6 +1,7 @@
 // Every script kind on its own scenario in virtual time, stopped before its
-// start() and then at many points of its run (every n-th capture or input,
-// so that stops land inside each wait and between waits). After the stop the
+// start() and then at each moment of its run where it does something new: in
+// each wait and at each kind of input, on every screen it reaches from each
+// screen before it (see stop_points). After the stop the
 // device hears nothing but the back-outs the script makes after a stop by
 // design, start() comes back soon, the run's closing line is its last, and no
 // failure line follows the stop.
@@ -11,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -246,7 +248,6 @@ std::vector<Kind> kinds(const std::string& record_path) {
 // How long start() may take to come back after a stop: the longest fixed
 // pauses the scripts finish before they look at the flag again.
 constexpr double kReturnBound = 15;
-constexpr size_t kStopPoints = 16;
 
 bool reads_as_failure(const std::string& line) {
   for (const char* mark : {"失败", "超时", "异常", "错误", "未能"}) {
@@ -257,8 +258,8 @@ bool reads_as_failure(const std::string& line) {
 }
 
 struct Outcome {
-  size_t record_size = 0;  // entries of the device's record when the run ended
-  std::string failure;     // empty when the stop was kept
+  std::vector<sim::InputEvent> record;  // the device's record when the run ended
+  std::string failure;                  // empty when the stop was kept
 };
 
 std::string describe(const sim::InputEvent& e) {
@@ -266,6 +267,30 @@ std::string describe(const sim::InputEvent& e) {
   for (const auto& arg : e.args)
     text += " " + arg;
   return text + " on " + e.scene;
+}
+
+// The entries (1-based) of a whole run's record to stop at: the first of
+// each kind of entry (a capture, a tap, a key...) on each screen, once for
+// every screen the run came to it from. A stop so lands in every wait (the
+// first capture of a screen is taken while the script waits for it) and
+// before every kind of input, in each phase of the run, while a run that
+// repeats itself (match after match) is stopped only where it first did each
+// thing. Later entries of the same kind add no new moment: the script is in
+// the same loop at the same step.
+std::vector<size_t> stop_points(const std::vector<sim::InputEvent>& record) {
+  std::set<std::string> seen;
+  std::vector<size_t> points;
+  std::string came_from, current;
+  for (size_t i = 0; i < record.size(); ++i) {
+    const sim::InputEvent& entry = record[i];
+    if (entry.scene != current) {
+      came_from = current;
+      current = entry.scene;
+    }
+    if (seen.insert(entry.kind + "|" + came_from + ">" + current).second)
+      points.push_back(i + 1);
+  }
+  return points;
 }
 
 // One run of `kind`, stopped before start() when `stop_at` is 0, at the
@@ -299,7 +324,7 @@ Outcome run_once(const Kind& kind, std::optional<size_t> stop_at) {
     error = thrown.what();
   }
   Outcome outcome;
-  outcome.record_size = session.device->record().size();
+  outcome.record = session.device->record();
   if (!stopped_time)
     return outcome;
   std::string& failure = outcome.failure;
@@ -347,13 +372,13 @@ TEST_P(StopTableTest, KeepsItsStopWhereverItComes) {
   // A stop before start(): the run begins stopped.
   const Outcome early = run_once(kind, 0);
   EXPECT_EQ(early.failure, "") << "stopped before start()";
-  // The whole run once, to spread the stops over it.
-  const size_t length = run_once(kind, std::nullopt).record_size;
-  ASSERT_GT(length, 4u);
-  const size_t step = std::max<size_t>(1, length / kStopPoints);
-  for (size_t at = 1; at <= length; at += step) {
+  // The whole run once, to find the moments to stop at.
+  const Outcome whole = run_once(kind, std::nullopt);
+  ASSERT_GT(whole.record.size(), 4u);
+  for (size_t at : stop_points(whole.record)) {
     const Outcome stopped = run_once(kind, at);
-    EXPECT_EQ(stopped.failure, "") << "stopped at entry " << at << " of " << length;
+    EXPECT_EQ(stopped.failure, "") << "stopped at entry " << at << " of " << whole.record.size()
+                                   << " (" << describe(whole.record[at - 1]) << ")";
   }
 }
 

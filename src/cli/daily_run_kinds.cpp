@@ -23,8 +23,8 @@ std::optional<std::string> take_text(std::map<std::string, std::string>& setting
 }
 
 // Takes a truth value (true/false/1/0) out of the map; false when absent.
-bool take_flag(std::map<std::string, std::string>& settings, const std::string& key,
-               std::string& error) {
+bool take_daily_flag(std::map<std::string, std::string>& settings, const std::string& key,
+                     std::string& error) {
   const auto text = take_text(settings, key);
   if (!text || *text == "false" || *text == "0")
     return false;
@@ -43,7 +43,7 @@ std::shared_ptr<RunnableScript> runnable(std::shared_ptr<Script> script) {
 std::shared_ptr<RunnableScript> ninja_fragments(const CliContext& c,
                                                 std::map<std::string, std::string> settings,
                                                 std::string& error) {
-  const bool force = take_flag(settings, "force", error);
+  const bool force = take_daily_flag(settings, "force", error);
   const auto record = take_text(settings, "record");
   if (error.empty() && !settings.empty())
     error = "未知参数: " + settings.begin()->first;
@@ -59,10 +59,10 @@ std::shared_ptr<RunnableScript> daily_combination(const CliContext& c,
   DailyCombinationOptions options;
   options.device_id = c.device_id.value_or("");
   options.adb_path = c.adb_path;
-  options.include_arena = take_flag(settings, "include_arena", error);
-  options.include_yabiao = take_flag(settings, "include_yabiao", error);
-  options.skip_ninja_fragments = take_flag(settings, "skip_ninja_fragments", error);
-  options.force_sweep = take_flag(settings, "force_sweep", error);
+  options.include_arena = take_daily_flag(settings, "include_arena", error);
+  options.include_yabiao = take_daily_flag(settings, "include_yabiao", error);
+  options.skip_ninja_fragments = take_daily_flag(settings, "skip_ninja_fragments", error);
+  options.force_sweep = take_daily_flag(settings, "force_sweep", error);
   options.country = take_text(settings, "country");
   options.tow_password = take_text(settings, "tow_password");
   options.sweep_record_path = take_text(settings, "record");
@@ -80,7 +80,7 @@ std::shared_ptr<RunnableScript> daily_combination(const CliContext& c,
 std::shared_ptr<RunnableScript> hot_spring(const CliContext& c,
                                            std::map<std::string, std::string> settings,
                                            std::string& error) {
-  const bool skip = take_flag(settings, "skip_ninja_selection", error);
+  const bool skip = take_daily_flag(settings, "skip_ninja_selection", error);
   if (error.empty() && !settings.empty())
     error = "未知参数: " + settings.begin()->first;
   if (!error.empty())
@@ -105,10 +105,8 @@ std::shared_ptr<RunnableScript> ninja_talisman(const CliContext& c,
 
 const std::map<std::string, DailyKind>& daily_run_kinds() {
   static const std::map<std::string, DailyKind> table = {
-      {"ninja_fragments", ninja_fragments},
-      {"daily_combination", daily_combination},
-      {"hot_spring", hot_spring},
-      {"ninja_talisman", ninja_talisman},
+      {"ninja_fragments", ninja_fragments}, {"daily_combination", daily_combination},
+      {"hot_spring", hot_spring},           {"ninja_talisman", ninja_talisman},
       {"dreamland", make_dreamland_run},  // not a daily chore, but built the same way
   };
   return table;

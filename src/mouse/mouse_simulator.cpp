@@ -7,6 +7,7 @@
 #include "adb/adb_timeouts.h"
 #include "platform/print_sink.h"
 #include "utils/resource_path.h"
+#include "utils/text.h"
 
 namespace quillet {
 
@@ -17,14 +18,6 @@ const char* const kDefaultTouchNode = "/dev/input/event1";
 // Text entry ends at the first time-out: every further method would wait out
 // the same bound on a device that stopped answering.
 const char* const kTextEntryHung = "模拟文本输入失败: 设备无响应（命令超时），已停止尝试其他方法";
-
-std::string lower(std::string text) {
-  for (auto& c : text) {
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
 
 // Device error text without its closing line feed, for one-line messages.
 std::string error_text(const std::string& bytes) {
@@ -144,7 +137,7 @@ std::optional<std::string> find_touch_node(const std::string& devices_text) {
   static const std::regex event_run("event[0-9]+");
   const auto lines = lines_of(devices_text);
   for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string name = lower(lines[i]);
+    const std::string name = ascii_lower(lines[i]);
     if (name.find("touch") == std::string::npos && name.find("mt-") == std::string::npos)
       continue;
     for (size_t j = i; j < lines.size() && j < i + 10; ++j) {

@@ -12,6 +12,7 @@
 #include "scripts/common/script_text.h"
 #include "utils/bounded_json.h"
 #include "utils/resource_path.h"
+#include "utils/text.h"
 
 namespace quillet {
 
@@ -57,14 +58,6 @@ std::string string_or_empty(const CoordinateScriptExecutor::Json& step, const ch
   return text_of(step[key]);
 }
 
-std::string lower(std::string text) {
-  for (auto& c : text) {
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 }  // namespace
 
 void read_script_table(const std::string& text, std::vector<std::string>& names,
@@ -89,7 +82,8 @@ void read_script_table(const std::string& text, std::vector<std::string>& names,
 }
 
 bool is_quiet_script_name(const std::string& name) {
-  return name.find("求饶") != std::string::npos || lower(name).find("beg") != std::string::npos;
+  return name.find("求饶") != std::string::npos ||
+         ascii_lower(name).find("beg") != std::string::npos;
 }
 
 CoordinateScriptExecutor::CoordinateScriptExecutor(std::string device, std::string adb,

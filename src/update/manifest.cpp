@@ -9,6 +9,7 @@
 
 #include "update/version.h"
 #include "utils/bounded_json.h"
+#include "utils/text.h"
 
 namespace quillet::update {
 
@@ -27,12 +28,6 @@ std::string trimmed(const std::string& text) {
     return {};
   const auto end = text.find_last_not_of(" \t\r\n\f\v");
   return text.substr(begin, end - begin + 1);
-}
-
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
 }
 
 // A field as text: strings as they are, absent or null as empty text, any
@@ -88,7 +83,7 @@ std::vector<PackagePart> listed_parts(const Json& list, const PackageHosts& host
     part.url = trimmed(text_field(element, "url"));
     if (part.url.empty() || !is_allowed_package_url(part.url, hosts))
       throw ManifestError("更新分卷 " + number + " 地址无效");
-    part.sha256 = lower(trimmed(text_field(element, "sha256")));
+    part.sha256 = ascii_lower(trimmed(text_field(element, "sha256")));
     if (!is_digest(part.sha256))
       throw ManifestError("更新分卷 " + number + " 缺少 SHA256");
     part.size = size_field(element);
@@ -106,7 +101,7 @@ UpdateInfo offered_update(const Json& manifest, const std::string& version,
   info.published_at = trimmed(text_field(manifest, "published_at"));
   info.min_version = normalize_version(text_field(manifest, "min_version"));
   info.package_url = trimmed(text_field(manifest, "package_url"));
-  info.sha256 = lower(trimmed(text_field(manifest, "sha256")));
+  info.sha256 = ascii_lower(trimmed(text_field(manifest, "sha256")));
   const auto listed = manifest.find("package_parts");
   if (listed != manifest.end() && listed->is_array() && !listed->empty()) {
     info.package_parts = listed_parts(*listed, hosts);

@@ -1,4 +1,5 @@
 #include "update/package_download.h"
+#include "utils/text.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -31,12 +32,6 @@ struct DownloadFailure : std::runtime_error {
 struct Cancelled : DownloadFailure {
   Cancelled() : DownloadFailure(kCancelled) {}
 };
-
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 // A name no other attempt in this process or another one shares.
 std::string attempt_token() {
@@ -162,7 +157,7 @@ class Attempt {
     if (info_.size != 0 && size != info_.size)
       throw DownloadFailure("合并后文件大小不一致：期望 " + std::to_string(info_.size) + "，实际 " +
                             std::to_string(size));
-    if (digest_of_joined() != lower(info_.sha256))
+    if (digest_of_joined() != ascii_lower(info_.sha256))
       throw DownloadFailure("完整安装包 SHA256 校验失败");
     if (events_.progress)
       events_.progress(100);
@@ -253,7 +248,7 @@ class Attempt {
     if (part.size != 0 && part.size != received)
       throw DownloadFailure("第 " + std::to_string(n) + " 个分卷大小不一致：期望 " +
                             std::to_string(part.size) + "，实际 " + std::to_string(received));
-    if (hash.result().toHex().toStdString() != lower(part.sha256))
+    if (hash.result().toHex().toStdString() != ascii_lower(part.sha256))
       throw DownloadFailure("第 " + std::to_string(n) + " 个分卷 SHA256 校验失败");
     return received;
   }

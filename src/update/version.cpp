@@ -4,6 +4,8 @@
 #include <cctype>
 #include <regex>
 
+#include "utils/text.h"
+
 namespace quillet::update {
 
 namespace {
@@ -80,12 +82,6 @@ Shape shape_of(const std::string& value) {
   return shape;
 }
 
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
 }  // namespace
 
 std::string normalize_version(const std::string& value) {
@@ -110,7 +106,7 @@ ParsedVersion parse_version(const std::string& value) {
     if (all_digits(piece))
       parsed.identifiers.emplace_back(0, std::to_string(saturating_number(piece)));
     else
-      parsed.identifiers.emplace_back(1, lower(piece));
+      parsed.identifiers.emplace_back(1, ascii_lower(piece));
   }
   return parsed;
 }
@@ -138,7 +134,7 @@ int compare_versions(const std::string& left, const std::string& right) {
     const bool x_number = all_digits(x), y_number = all_digits(y);
     if (x_number != y_number)
       return x_number ? -1 : 1;
-    const int order = x_number ? compare_numerals(x, y) : lower(x).compare(lower(y));
+    const int order = x_number ? compare_numerals(x, y) : ascii_lower(x).compare(ascii_lower(y));
     if (order != 0)
       return order < 0 ? -1 : 1;
   }

@@ -8,6 +8,7 @@
 #include "scripts/common/script_text.h"
 #include "scripts/common/secret_text.h"
 #include "scripts/daily/daily_steps.h"
+#include "utils/text.h"
 
 namespace quillet {
 
@@ -22,14 +23,6 @@ constexpr int kGoAttempts = 5;
 
 bool is_target(const std::string& grade) {
   return grade == "level_S" || grade == "level_SS";
-}
-
-std::string lower(std::string text) {
-  for (auto& c : text) {
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
 }
 
 bool ends_with(const std::string& text, const std::string& tail) {
@@ -101,7 +94,7 @@ std::vector<std::string> YabiaoScript::grade_files(bool good_suffix) const {
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(fs::u8path(grades_.template_dir()), error)) {
     const std::string name = entry.path().filename().u8string();
-    const std::string folded = lower(name);
+    const std::string folded = ascii_lower(name);
     const bool good = ends_with(folded, "_good.png");
     if (ends_with(folded, ".png") && good == good_suffix)
       names.push_back(name);

@@ -14,7 +14,7 @@ namespace quillet::ui {
 
 namespace {
 
-QString q(const std::string& text) {
+QString trimmed_text(const std::string& text) {
   return QString::fromStdString(text).trimmed();
 }
 
@@ -22,22 +22,23 @@ QString q(const std::string& text) {
 
 HomeGuideCard::HomeGuideCard(const home::VideoRecord& item, ImageCache& image_cache,
                              QWidget* parent)
-    : LinkFrame(q(item.url), parent) {
+    : LinkFrame(trimmed_text(item.url), parent) {
   setObjectName("homeGuideCard");
-  setToolTip(plain_tooltip(q(item.url)));
+  setToolTip(plain_tooltip(trimmed_text(item.url)));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(10, 10, 10, 12);
   column->setSpacing(8);
   cover = new CoverLabel(this, 8);
   cover->setFixedHeight(100);
   column->addWidget(cover);
-  const QString title = q(item.title);
+  const QString title = trimmed_text(item.title);
   title_label = plain_label(title.isEmpty() ? "未命名攻略" : title, "homeGuideTitle", this);
   title_label->setWordWrap(true);
   title_label->setMaximumHeight(42);
   column->addWidget(title_label);
   QStringList meta;
-  for (const QString& part : {q(item.author), format_home_date(q(item.date)), q(item.duration)}) {
+  for (const QString& part : {trimmed_text(item.author), format_home_date(trimmed_text(item.date)),
+                              trimmed_text(item.duration)}) {
     if (!part.isEmpty())
       meta << part;
   }
@@ -46,7 +47,7 @@ HomeGuideCard::HomeGuideCard(const home::VideoRecord& item, ImageCache& image_ca
   column->addStretch(1);
   // The cover is called back only while the card lives.
   CoverLabel* target = cover;
-  image_cache.load(q(item.cover), cover,
+  image_cache.load(trimmed_text(item.cover), cover,
                    [target](const std::optional<QPixmap>& image) { target->set_pixmap(image); });
 }
 
