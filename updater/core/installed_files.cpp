@@ -157,21 +157,4 @@ RemovalPlan plan_removal(const fs::path& install,
   return plan;
 }
 
-std::vector<std::string> carry_out(const RemovalPlan& plan, SystemOps& ops) {
-  for (const fs::path& path : plan.remove) {
-    Status removed = ops.remove_all(path);
-    if (!removed.ok())
-      return {removed.error};
-  }
-  for (const fs::path& folder : plan.emptied) {
-    std::error_code code;
-    if (!fs::is_empty(folder, code) || code)
-      continue;  // something came into it meanwhile: it stays
-    Status removed = ops.remove_all(folder);
-    if (!removed.ok())
-      return {removed.error};
-  }
-  return {};
-}
-
 }  // namespace quillet::updater

@@ -241,7 +241,12 @@ int Updater::roll_back(const std::string& error) {
       // Killed while undoing, a committed update would be "finished" from a
       // half-undone folder: the journal says "switching" again first.
       journal_.state = JournalState::switching;
-      Status rewritten = write_journal(install_, journal_, ops_);
+      Status rewritten;
+      try {
+        rewritten = write_journal(install_, journal_, ops_);
+      } catch (const std::exception& thrown) {  // the undoing goes on all the same
+        rewritten = Status::failure(thrown.what());
+      }
       if (!rewritten.ok())
         failures.push_back(rewritten.error);
     }
