@@ -1,5 +1,6 @@
 #include "core/update_journal.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>

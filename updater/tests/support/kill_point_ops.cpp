@@ -1,6 +1,7 @@
 #include "support/kill_point_ops.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <fstream>
 
