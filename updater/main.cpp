@@ -1,15 +1,10 @@
 // QLTUpdater: replaces the installation the main program runs from with the
 // contents of a downloaded package, keeping the user's data. See core/updater.h.
-#include <ctime>
-#include <iostream>
 #include <string>
 #include <vector>
 
-#include "core/arguments.h"
-#include "core/process_wait.h"
+#include "core/program.h"
 #include "core/system_ops.h"
-#include "core/update_root.h"
-#include "core/updater.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -17,36 +12,9 @@
 
 namespace {
 
-using namespace quillet::updater;
-
-std::tm local_now() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &now);
-#else
-  localtime_r(&now, &local);
-#endif
-  return local;
-}
-
 int run(const std::vector<std::string>& args) {
-  ParsedArguments parsed = parse_arguments(args);
-  if (!parsed.arguments) {
-    std::cerr << parsed.error << '\n' << usage_text() << '\n';
-    return 2;
-  }
-  RealSystemOps ops;
-  UpdaterContext context;
-  context.update_root = update_root(process_environment);
-  context.home = home_directory(process_environment);
-  context.local_time = local_now;
-  context.wait_for_pid = [](std::int64_t pid, int timeout_ms) {
-    return wait_for_pid(pid, timeout_ms);
-  };
-  context.rules = platform_name_rules();
-  context.ops = &ops;
-  return Updater(context).run(*parsed.arguments);
+  quillet::updater::RealSystemOps ops;
+  return quillet::updater::run_program(args, ops);
 }
 
 }  // namespace

@@ -382,6 +382,61 @@ TEST_F(UpdateFlowTest, TheHandOverRefusesDevelopmentBuildsAndFindsTheUpdaterUnde
   fs::remove_all(QFileInfo(starts[0].program).absolutePath().toStdString());
 }
 
+// An update the updater began and did not end: the window hands it back to
+// the updater (from a copy, as for an update), says so and quits; a committed
+// one is whole and left to the updater's next start.
+TEST_F(UpdateFlowTest, AnInterruptedUpdateFoundAtStartGoesBackToTheUpdater) {
+  struct Case {
+    const char* state;
+    bool updater_moved_aside;  // only the copy in the work folder is left
+    bool handed_over;
+  };
+  const Case cases[] = {
+      {"switching", false, true}, {"switching", true, true}, {"committed", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.state) + (c.updater_moved_aside ? ", updater moved aside" : ""));
+    starts.clear();
+    quits = 0;
+    fs::create_directories(install / ".qlt-update" / "old");
+    std::ofstream(install / ".qlt-update" / "journal")
+        << "quillet-update-journal 1\nstate " << c.state
+        << "\nbackup /backups/4.1_20261214_153005\nend\n";
+    if (c.updater_moved_aside) {
+      fs::rename(install / kUpdater, install / ".qlt-update" / "old" / kUpdater);
+    }
+    MainWindow& w = open();
+    QTest::qWait(50);
+    const bool told = log_lines(w).contains(
+        "检测到上次未完成的更新，交给更新器完成或撤销；旧版本的备份位于 "
+        "/backups/4.1_20261214_153005");
+    EXPECT_EQ(told, c.handed_over);
+    if (!c.handed_over) {
+      EXPECT_TRUE(starts.empty());
+      EXPECT_EQ(quits, 0);
+      EXPECT_TRUE(w.isVisible());
+    } else {
+      ASSERT_EQ(starts.size(), 1u);
+      QFile copy(starts[0].program);
+      ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+      EXPECT_EQ(copy.readAll(), "updater");
+      EXPECT_TRUE(QFileInfo(starts[0].program).dir().dirName().startsWith("qlt-updater-"));
+      EXPECT_EQ(
+          starts[0].arguments,
+          (QStringList{"--recover", "--pid", QString::number(QCoreApplication::applicationPid()),
+                       "--install-dir",
+                       QFileInfo(QString::fromStdString(install.u8string())).canonicalFilePath(),
+                       "--exe", "Quillet.exe"}));
+      EXPECT_GE(quits, 1);
+      EXPECT_FALSE(w.isVisible());
+      fs::remove_all(QFileInfo(starts[0].program).absolutePath().toStdString());
+    }
+    if (c.updater_moved_aside)
+      fs::rename(install / ".qlt-update" / "old" / kUpdater, install / kUpdater);
+    fs::remove_all(install / ".qlt-update");
+    window.reset();
+  }
+}
+
 TEST(UpdateDialogTextTest, SizesAndMegabytesRoundToNearestTiesToEven) {
   const std::pair<std::int64_t, const char*> sizes[] = {{0, "未知"},
                                                         {-5, "未知"},

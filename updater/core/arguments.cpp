@@ -27,7 +27,8 @@ std::optional<std::int64_t> parse_pid(const std::string& text) {
 
 std::string usage_text() {
   return "usage: QLTUpdater [--pid PID] --install-dir DIR --package ZIP --exe NAME "
-         "[--version VERSION] [--sha256 DIGEST]";
+         "[--version VERSION] [--sha256 DIGEST]\n"
+         "       QLTUpdater --recover [--pid PID] --install-dir DIR --exe NAME";
 }
 
 ParsedArguments parse_arguments(const std::vector<std::string>& args) {
@@ -35,6 +36,11 @@ ParsedArguments parse_arguments(const std::vector<std::string>& args) {
   bool have_install = false, have_package = false, have_exe = false;
   for (std::size_t i = 0; i < args.size(); i += 2) {
     const std::string& option = args[i];
+    if (option == "--recover") {
+      result.recover = true;
+      --i;  // takes no value
+      continue;
+    }
     if (i + 1 >= args.size())
       return {std::nullopt, "option " + option + " needs a value"};
     const std::string& value = args[i + 1];
@@ -67,7 +73,7 @@ ParsedArguments parse_arguments(const std::vector<std::string>& args) {
   }
   if (!have_install)
     return {std::nullopt, "--install-dir is required"};
-  if (!have_package)
+  if (!have_package && !result.recover)
     return {std::nullopt, "--package is required"};
   if (!have_exe)
     return {std::nullopt, "--exe is required"};

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "core/tree_ops.h"
+#include "core/update_journal.h"
 
 namespace quillet::updater {
 
@@ -58,8 +59,9 @@ bool plan_folder(const fs::path& install, const fs::path& folder,
     const std::string relative = entry.path().lexically_relative(install).generic_u8string();
     const std::string name = entry.path().filename().u8string();
     if (folder == install) {
-      if (same_name(name, kInstalledFilesName, rules) || name_in(name, preserve_names(), rules))
-        continue;  // rewritten after the copy; the user's data folders
+      if (same_name(name, kInstalledFilesName, rules) || name_in(name, preserve_names(), rules) ||
+          same_name(name, kWorkFolderName, rules))
+        continue;  // replaced with the new list; the user's data folders; the update's own
       if (always_kept(name)) {
         plan->left.push_back(relative);
         continue;
@@ -145,7 +147,7 @@ RemovalPlan plan_removal(const fs::path& install,
   std::string error;
   for (const fs::directory_entry& entry : sorted_entries(install, &error)) {
     const std::string name = entry.path().filename().u8string();
-    if (name_in(name, preserve_names(), rules))
+    if (name_in(name, preserve_names(), rules) || same_name(name, kWorkFolderName, rules))
       continue;
     if (always_kept(name))
       plan.left.push_back(name);
@@ -153,23 +155,6 @@ RemovalPlan plan_removal(const fs::path& install,
       plan.remove.push_back(entry.path());
   }
   return plan;
-}
-
-std::vector<std::string> carry_out(const RemovalPlan& plan, SystemOps& ops) {
-  for (const fs::path& path : plan.remove) {
-    Status removed = ops.remove_all(path);
-    if (!removed.ok())
-      return {removed.error};
-  }
-  for (const fs::path& folder : plan.emptied) {
-    std::error_code code;
-    if (!fs::is_empty(folder, code) || code)
-      continue;  // something came into it meanwhile: it stays
-    Status removed = ops.remove_all(folder);
-    if (!removed.ok())
-      return {removed.error};
-  }
-  return {};
 }
 
 }  // namespace quillet::updater

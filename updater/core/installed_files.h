@@ -35,11 +35,11 @@ Status write_installed_files(const fs::path& install, const std::vector<std::str
 // logs ("*.log") and the copies of a damaged settings file ("config.json.bad-*").
 bool always_kept(const std::string& name);
 
-// What an update removes from an installation before it copies the new
-// files in, and what it leaves.
+// What an update takes away from an installation (it moves it aside, see
+// replacement.h), and what it leaves.
 struct RemovalPlan {
   std::vector<fs::path> remove;   // files, links and whole folders
-  std::vector<fs::path> emptied;  // folders to remove once empty, deepest first
+  std::vector<fs::path> emptied;  // folders that nothing is left in, taken whole
   std::vector<std::string> left;  // relative paths of what stays, for the log
 };
 
@@ -48,9 +48,5 @@ struct RemovalPlan {
 // top-level entry but the data folders and the always-kept names.
 RemovalPlan plan_removal(const fs::path& install,
                          const std::optional<std::set<std::string>>& listed, NameRules rules);
-
-// Removes what the plan names; a folder of `emptied` only when nothing is
-// left in it. The failures met, empty on success.
-std::vector<std::string> carry_out(const RemovalPlan& plan, SystemOps& ops);
 
 }  // namespace quillet::updater

@@ -10,6 +10,9 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -124,6 +127,51 @@ Status RealSystemOps::remove_all(const fs::path& path) {
   std::error_code error;
   fs::remove_all(path, error);
   return error ? Status::failure(describe(error, path)) : Status::success();
+}
+
+Status RealSystemOps::rename(const fs::path& from, const fs::path& to) {
+#ifdef _WIN32
+  if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return Status::failure(last_system_error() + ": " + from.u8string());
+  return Status::success();
+#else
+  std::error_code error;
+  fs::rename(from, to, error);
+  return error ? Status::failure(describe(error, from)) : Status::success();
+#endif
+}
+
+Status RealSystemOps::flush(const fs::path& path) {
+#ifdef _WIN32
+  std::error_code error;
+  const bool directory = fs::is_directory(fs::symlink_status(path, error));
+  HANDLE handle =
+      CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                  OPEN_EXISTING, directory ? FILE_FLAG_BACKUP_SEMANTICS : 0, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    // NTFS writes directory entries through its own journal; a directory
+    // that cannot be opened for flushing is not an error.
+    if (directory)
+      return Status::success();
+    return Status::failure(last_system_error() + ": " + path.u8string());
+  }
+  const bool flushed = FlushFileBuffers(handle) != 0;
+  const std::string error_text = flushed ? std::string() : last_system_error();
+  CloseHandle(handle);
+  if (!flushed && !directory)
+    return Status::failure(error_text + ": " + path.u8string());
+  return Status::success();
+#else
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (descriptor < 0)
+    return Status::failure(std::string(std::strerror(errno)) + ": " + path.u8string());
+  const int synced = ::fsync(descriptor);
+  const int saved = errno;
+  ::close(descriptor);
+  if (synced != 0)
+    return Status::failure(std::string(std::strerror(saved)) + ": " + path.u8string());
+  return Status::success();
+#endif
 }
 
 Status RealSystemOps::start_program(const fs::path& program, const fs::path& working_directory) {

@@ -39,6 +39,13 @@ class SystemOps {
   // Removes a file, a link (not what it points to) or a directory with
   // everything below it.
   virtual Status remove_all(const fs::path& path) = 0;
+  // Renames `from` to `to` on the same volume; a file at `to` is replaced in
+  // one step, so that there is never a moment without either.
+  virtual Status rename(const fs::path& from, const fs::path& to) = 0;
+  // Writes a file's or a directory's contents and entries through to the disk
+  // (fsync; FlushFileBuffers on Windows), so that what comes after it never
+  // reaches the disk before it.
+  virtual Status flush(const fs::path& path) = 0;
   // Starts `program` without arguments in `working_directory`, detached from
   // the updater; does not wait for it.
   virtual Status start_program(const fs::path& program, const fs::path& working_directory) = 0;
@@ -53,6 +60,8 @@ class RealSystemOps : public SystemOps {
   Status copy_file(const fs::path& from, const fs::path& to) override;
   Status copy_symlink(const fs::path& from, const fs::path& to) override;
   Status remove_all(const fs::path& path) override;
+  Status rename(const fs::path& from, const fs::path& to) override;
+  Status flush(const fs::path& path) override;
   Status start_program(const fs::path& program, const fs::path& working_directory) override;
 };
 

@@ -20,31 +20,6 @@ std::vector<fs::directory_entry> sorted_entries(const fs::path& directory, std::
   return entries;
 }
 
-Failures remove_children(const fs::path& directory, const std::vector<std::string>& preserve,
-                         NameRules rules, SystemOps& ops, OnError on_error) {
-  std::string error;
-  std::vector<fs::directory_entry> entries = sorted_entries(directory, &error);
-  if (!error.empty())
-    return {error};
-  Failures failures;
-  for (const fs::directory_entry& entry : entries) {
-    Status removed;
-    try {
-      if (name_in(entry.path().filename().u8string(), preserve, rules))
-        continue;
-      removed = ops.remove_all(entry.path());
-    } catch (const std::exception& thrown) {  // a name that cannot be converted, say
-      removed = Status::failure(thrown.what());
-    }
-    if (!removed.ok()) {
-      failures.push_back(removed.error);
-      if (on_error == OnError::stop)
-        break;
-    }
-  }
-  return failures;
-}
-
 namespace {
 
 void copy_entry(const fs::directory_entry& entry, const fs::path& target, bool skip_config,

@@ -20,10 +20,6 @@ using Failures = std::vector<std::string>;
 // operations does not depend on the file system.
 std::vector<fs::directory_entry> sorted_entries(const fs::path& directory, std::string* error);
 
-// Removes every entry of `directory` whose name is not in `preserve`.
-Failures remove_children(const fs::path& directory, const std::vector<std::string>& preserve,
-                         NameRules rules, SystemOps& ops, OnError on_error);
-
 // Copies the contents of `source` into `target`, merging with what is there:
 // files of the same path are overwritten, others are kept. Links are copied as
 // links. With `skip_config` a "config.json" directly in `source` is left out.

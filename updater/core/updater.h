@@ -10,6 +10,7 @@
 #include "core/kept_names.h"
 #include "core/process_wait.h"
 #include "core/system_ops.h"
+#include "core/update_journal.h"
 
 namespace quillet::updater {
 
@@ -18,6 +19,7 @@ extern const char* const kWaitTimeoutError;     // "等待主程序退出超时"
 extern const char* const kPackageMissingError;  // "更新包不存在"
 extern const char* const kNoExecutableError;    // "更新包中缺少主程序"
 extern const char* const kPackageDigestError;   // "完整安装包 SHA256 校验失败"
+extern const char* const kRecoveryFailedError;  // "上次中断的更新无法恢复"
 
 // What the updater runs against; the real machine in the program, stand-ins
 // in the tests.
@@ -35,8 +37,14 @@ struct UpdaterContext {
 // backs the installation up, replaces it keeping the user's data, starts the
 // new executable and deletes the package. Returns the exit status: 0 after a
 // successful update, 1 after any failure. A failure before the backup is
-// complete leaves the installation unchanged; a later one restores the backup
-// and starts the old executable.
+// complete leaves the installation unchanged; a later one puts the old
+// installation back and starts the old executable.
+//
+// The replacement survives being killed at any point: the new files are
+// copied into the installation's work folder first, a journal is written and
+// flushed, and only then do entries move, by renames, the old ones aside
+// rather than away. Every run (and "--recover" alone) first finishes or undoes
+// an update it finds interrupted in the installation.
 class Updater {
  public:
   explicit Updater(UpdaterContext context);
@@ -44,6 +52,10 @@ class Updater {
 
  private:
   int update();
+  int recover_only();
+  // Finishes or undoes an interrupted update found in the installation, once
+  // the main program has ended. False when one is there and stays.
+  bool recover_first(std::string* error);
   int fail(const std::string& error);
   int roll_back(const std::string& error);
   int after_exception(const std::string& error);
@@ -56,6 +68,8 @@ class Updater {
   std::filesystem::path package_;
   std::filesystem::path backup_;
   std::filesystem::path staging_;
+  Journal journal_;
+  bool journal_written_ = false;  // entries may have moved: undone through the journal
   bool backup_complete_ = false;
   bool rolling_back_ = false;  // an error now is the rollback's own
   bool started_ = false;       // the new program runs: the update is done

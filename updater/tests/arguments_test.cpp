@@ -26,6 +26,17 @@ TEST(Arguments, ReadsAllFiveOptions) {
   EXPECT_EQ(parsed.arguments->version, "4.0-beta.261024");
 }
 
+TEST(Arguments, RecoverTakesNoValueAndNeedsNoPackage) {
+  ParsedArguments parsed =
+      parse_arguments({"--recover", "--pid", "7", "--install-dir", "/q", "--exe", "Quillet.exe"});
+  ASSERT_TRUE(parsed.arguments) << parsed.error;
+  EXPECT_TRUE(parsed.arguments->recover);
+  EXPECT_EQ(parsed.arguments->pid, 7);
+  EXPECT_FALSE(parse_arguments(kRequired).arguments->recover);
+  EXPECT_TRUE(parse_arguments(with({"--recover"})).arguments->recover);
+  EXPECT_FALSE(parse_arguments({"--recover", "--install-dir", "/q"}).arguments) << "no --exe";
+}
+
 TEST(Arguments, PidAndVersionHaveDefaults) {
   ParsedArguments parsed = parse_arguments(kRequired);
   ASSERT_TRUE(parsed.arguments);

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <set>
 
+#include "core/update_journal.h"
 #include "support/scene.h"
 #include "support/tree_digest.h"
 
@@ -44,7 +45,21 @@ TEST_P(EveryOperation, FailingEndsUpdatedOrWithTheOldTree) {
     const Operation& failed = outcome.operations[n - 1];
     const std::string where =
         "operation " + std::to_string(n) + ": " + failed.kind + " " + failed.path.u8string();
-    const std::string digest = run.scene.install_digest();
+    std::string digest = run.scene.install_digest();
+    if (outcome.code == 0 && fs::exists(work_folder(run.scene.install))) {
+      // Updated, but what is left of the old version could not be removed:
+      // the next start removes it.
+      EXPECT_TRUE(contains(outcome.log, "left for the next start")) << where;
+      Arguments recover = run.scene.arguments();
+      recover.recover = true;
+      Outcome next = run.scene.run(recover);
+      EXPECT_EQ(next.code, 0) << where << "\n" << next.log;
+      EXPECT_TRUE(contains(next.log, "interrupted update finished") ||
+                  contains(next.log, "leftovers of an unfinished update removed"))
+          << where << "\n"
+          << next.log;
+      digest = run.scene.install_digest();
+    }
     if (outcome.code == 0) {
       ++updated;
       EXPECT_EQ(digest, new_digest) << where << "\n" << run.scene.install_listing();

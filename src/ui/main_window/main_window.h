@@ -304,6 +304,10 @@ class MainWindow : public QMainWindow {
   void _position_update_dot();
   void _show_update_dialog();
   void _apply_update(const QString& package_path);
+  // At start: an update the updater began and did not end goes back to it,
+  // which finishes or undoes it and starts the program again; true when
+  // handed over (the window then quits).
+  bool _hand_over_interrupted_update();
   update::UpdateService* update_service = nullptr;
   std::optional<update::UpdateInfo> pending_update;
   bool _update_check_manual = false;

@@ -18,6 +18,7 @@
 #include "platform/system_paths.h"
 #include "ui/main_window/main_window.h"
 #include "ui/update_dialog.h"
+#include "update/interrupted_update.h"
 #include "update/update_endpoints.h"
 #include "update/update_paths.h"
 
@@ -57,6 +58,21 @@ QString copy_updater(const QString& source, QString* copy) {
   return {};
 }
 
+// The updater beside the executable or under "_internal"; during an update
+// that did not end, possibly moved aside or not yet in place in the work folder.
+QString find_updater(const QString& install_dir, bool interrupted) {
+  QStringList places = {"", "_internal/"};
+  if (interrupted)
+    places << ".qlt-update/old/"
+           << ".qlt-update/new/";
+  for (const QString& place : places) {
+    const QString candidate = QDir(install_dir).filePath(place + updater_name());
+    if (QFileInfo(candidate).isFile())
+      return candidate;
+  }
+  return {};
+}
+
 }  // namespace
 
 void fill_update_services(WindowServices& services) {
@@ -89,6 +105,8 @@ void MainWindow::init_update_check() {
   connect(update_service, &update::UpdateService::check_failed, this,
           &MainWindow::_on_update_check_failed);
   connect(update_button, &QPushButton::clicked, this, &MainWindow::check_for_updates);
+  // After the constructor, so that quitting takes effect.
+  QTimer::singleShot(0, this, [this] { _hand_over_interrupted_update(); });
   if (qEnvironmentVariableIsEmpty("QLT_SKIP_UPDATE_CHECK"))
     QTimer::singleShot(services_.update_check_delay_ms, this,
                        [this] { update_service->check(false); });
@@ -172,10 +190,8 @@ void MainWindow::_apply_update(const QString& package_path) {
     warn("开发模式下无法执行自更新。");
     return;
   }
-  QString updater = QDir(install_dir).filePath(updater_name());
-  if (!QFileInfo(updater).isFile())
-    updater = QDir(install_dir).filePath("_internal/" + updater_name());
-  if (!QFileInfo(updater).isFile()) {
+  const QString updater = find_updater(install_dir, false);
+  if (updater.isEmpty()) {
     warn("更新器 QLTUpdater.exe 缺失，请重新下载完整包。");
     return;
   }
@@ -206,6 +222,42 @@ void MainWindow::_apply_update(const QString& package_path) {
   skip_close_confirm = true;
   close();
   services_.quit_application();
+}
+
+bool MainWindow::_hand_over_interrupted_update() {
+  const QFileInfo executable(QString::fromStdString(services_.executable_path()));
+  const QString install_dir = QFileInfo(executable.canonicalFilePath()).absolutePath();
+  const std::optional<update::InterruptedUpdate> interrupted =
+      update::find_interrupted_update(std::filesystem::u8path(install_dir.toStdString()));
+  // A committed update is whole: the updater may still be tidying up after
+  // starting this very program.
+  if (!interrupted || interrupted->committed)
+    return false;
+  const std::string backup = "旧版本的备份位于 " + interrupted->backup;
+  print("检测到上次未完成的更新，交给更新器完成或撤销；" + backup);
+  const QString updater = find_updater(install_dir, true);
+  QString error = "更新器 QLTUpdater.exe 缺失";
+  QString copy;
+  if (!updater.isEmpty())
+    error = copy_updater(updater, &copy);
+  if (error.isEmpty()) {
+    const QStringList arguments = {"--recover",
+                                   "--pid",
+                                   QString::number(QCoreApplication::applicationPid()),
+                                   "--install-dir",
+                                   QDir::toNativeSeparators(install_dir),
+                                   "--exe",
+                                   executable.fileName()};
+    error = services_.start_detached(copy, arguments, QFileInfo(copy).absolutePath());
+  }
+  if (!error.isEmpty()) {
+    print(("无法启动更新器：" + error).toStdString() + "；" + backup);
+    return false;
+  }
+  skip_close_confirm = true;
+  close();
+  services_.quit_application();
+  return true;
 }
 
 }  // namespace quillet::ui

@@ -61,6 +61,23 @@ Status FaultInjectingOps::remove_all(const fs::path& path) {
   return real_.remove_all(path);
 }
 
+Status FaultInjectingOps::rename(const fs::path& from, const fs::path& to) {
+  if (next("rename", to))
+    return injected("rename", to);
+  return real_.rename(from, to);
+}
+
+// A flush shows only at a power loss, which no test here makes: it is counted
+// and can be made to fail, but not written through (each costs milliseconds).
+Status FaultInjectingOps::flush(const fs::path& path) {
+  if (next("flush", path))
+    return injected("flush", path);
+  std::error_code error;
+  if (!fs::exists(fs::symlink_status(path, error)))
+    return Status::failure("No such file or directory: " + path.u8string());
+  return Status::success();
+}
+
 Status FaultInjectingOps::start_program(const fs::path& program,
                                         const fs::path& working_directory) {
   if (next("start_program", program))

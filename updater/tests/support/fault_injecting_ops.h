@@ -42,6 +42,8 @@ class FaultInjectingOps : public SystemOps {
   Status copy_file(const fs::path& from, const fs::path& to) override;
   Status copy_symlink(const fs::path& from, const fs::path& to) override;
   Status remove_all(const fs::path& path) override;
+  Status rename(const fs::path& from, const fs::path& to) override;
+  Status flush(const fs::path& path) override;
   Status start_program(const fs::path& program, const fs::path& working_directory) override;
 
   const std::vector<Operation>& operations() const { return operations_; }
