@@ -109,6 +109,7 @@ step() {  # NAME [PACKAGE]
     src="$(fetch_source "$pkg")"
   fi
   "build_${name//-/_}" "$src"
+  cd "$work"  # out of the trees removed now
   rm -rf "$work/src-$pkg" "$work/src-$pkg.log" "$work/build-$name"
   echo "${pkg:+$(cat "$prefix/.source-$pkg"), }built in $(elapsed "$t")" >"$stamp"
   echo "quillet: $name: built in $(elapsed "$t")"
@@ -199,14 +200,14 @@ build_opencv() {
     -DOPENCV_OTHER_INSTALL_PATH=share/opencv4 -DOPENCV_LICENSES_INSTALL_PATH=share/licenses/opencv4
 }
 
-# Debian's source is SQLite's full tree: make the amalgamation (needs tclsh
-# on the build machine) and compile that one file into a static library.
+# Debian's source is SQLite's full tree: make the amalgamation, which is the
+# same for every platform, with the build machine's compiler and tclsh, and
+# cross-compile that one file into a static library.
 build_sqlite3() {
   local b="$work/build-sqlite3"
   mkdir -p "$b"
   cd "$b"
-  logged "$work/sqlite3.log" "$1/configure" --host="$triple" --disable-tcl --disable-readline \
-    --disable-shared --enable-static
+  logged "$work/sqlite3.log" "$1/configure" --disable-tcl --disable-readline
   logged "$work/sqlite3.log" make -j"$jobs" sqlite3.c
   logged "$work/sqlite3.log" "$triple-gcc-posix" -O2 -DSQLITE_THREADSAFE=1 \
     -DSQLITE_OMIT_LOAD_EXTENSION -c sqlite3.c -o sqlite3.o

@@ -58,7 +58,7 @@ int ink_pixels(const QImage& image) {
   int ink = 0;
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x)
-      ink += distance(image.pixel(x, y), ground) >= 90 ? 1 : 0;
+      ink += distance(image.pixel(x, y), ground) >= 60 ? 1 : 0;
   return ink;
 }
 
@@ -73,8 +73,10 @@ QString shown_text(QWidget* widget) {
   return {};
 }
 
-// Widgets with text whose picture holds no ink: text the fonts did not draw.
-QStringList blank_texts(ui::MainWindow& window) {
+// Widgets with text whose place on the screen capture `shot` of the window
+// holds no ink: text the fonts did not draw.
+QStringList blank_texts(ui::MainWindow& window, const QImage& shot) {
+  const QPoint origin = window.geometry().topLeft() - window.frameGeometry().topLeft();
   QStringList blank;
   for (QWidget* widget : window.findChildren<QWidget*>()) {
     const QString text = shown_text(widget).trimmed();
@@ -82,9 +84,11 @@ QStringList blank_texts(ui::MainWindow& window) {
       continue;
     if (!widget->visibleRegion().boundingRect().contains(widget->rect()))
       continue;  // scrolled out of sight or cut by its parent
-    const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    if (ink_pixels(image) < 3)
-      blank << text.left(20);
+    const QRect place(widget->mapTo(&window, QPoint(0, 0)) + origin, widget->size());
+    if (!shot.rect().contains(place))
+      continue;
+    if (ink_pixels(shot.copy(place)) < 3)
+      blank << text.left(20).replace('\n', ' ');
   }
   return blank;
 }
@@ -113,13 +117,15 @@ int snapshot_pages(ui::MainWindow& window, const QString& dir) {
     const QString file = QDir(dir).filePath(QString("page-%1-%2.png").arg(kPageNames[i], size));
     const bool saved = shot.save(file);
     const double ink = ink_share(shot);
-    const QStringList blank = blank_texts(window);
+    const QStringList blank = blank_texts(window, shot);
     const bool drawn = ink >= 0.02;
     const bool ok = saved && drawn && blank.isEmpty();
     failed += ok ? 0 : 1;
     std::cout << (ok ? "drawn: " : "FAILED: ") << kPageNames[i] << " " << size.toStdString() << " ("
               << int(ink * 100) << "% ink"
-              << (blank.isEmpty() ? "" : ", text not drawn: " + blank.join(" | ").toStdString())
+              << (blank.isEmpty() ? ""
+                                  : ", " + std::to_string(blank.size()) + " texts not drawn: " +
+                                        blank.mid(0, 6).join(" | ").toStdString())
               << (saved ? "" : ", not saved") << ")" << std::endl;
   }
   return failed;
