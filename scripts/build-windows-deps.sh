@@ -105,6 +105,7 @@ step() {  # NAME [PACKAGE]
     return 0
   fi
   echo "quillet: $name: building"
+  rm -f "$work/$name.log" "$work/$name"-*.log  # a failed run's
   if [ -n "$pkg" ]; then
     src="$(fetch_source "$pkg")"
   fi
@@ -132,7 +133,7 @@ cmake_step() {  # NAME SOURCE_DIR CMAKE_ARGS...
 logged() {  # LOG COMMAND...
   local log="$1"
   shift
-  "$@" >"$log" 2>&1 || { tail -n 40 "$log" >&2; return 1; }
+  "$@" >>"$log" 2>&1 || { tail -n 40 "$log" >&2; return 1; }
 }
 
 # TLS for Qt's network module (Qt 5's only TLS backend on Windows): DLLs.
@@ -164,6 +165,8 @@ build_qtbase() {
     -no-pch -silent
   logged "$work/qtbase.log" make -j"$jobs"
   logged "$work/qtbase.log" make install
+  # The cross qmake finds its prefix from its own folder: the cache may move.
+  printf '[Paths]\nPrefix=..\n' >"$prefix/bin/qt.conf"
   rm -f "$work/qtbase.log"
 }
 

@@ -81,7 +81,7 @@ fi
 cmake -S "$root" -B "$build/full" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
   -DQUILLET_WINDOWS_DEPS_PREFIX="$full_deps" -DQUILLET_MINGW_SHARED_RUNTIME=ON \
   -DCMAKE_BUILD_TYPE=Release -DQUILLET_BUILD_TESTS=OFF -DQUILLET_BUILD_BENCH=OFF \
-  -DCMAKE_UNITY_BUILD=ON -DQUILLET_PCH=OFF >/dev/null
+  -DQUILLET_PCH=ON >/dev/null
 if ! cmake --build "$build/full" --parallel "$jobs" >"$build/full-build.log" 2>&1; then
   grep -v '^\[ *[0-9]*%\]' "$build/full-build.log" | tail -n 60 >&2
   echo "quillet: the Windows build of the whole program failed ($build/full-build.log)" >&2
