@@ -47,7 +47,7 @@ if [ "$windows" = 1 ]; then
   [ -f "$build/src/quillet.exe" ] ||
     { echo "package.sh: no Windows build in $build (scripts/test-windows.sh)" >&2; exit 1; }
   deps_prefix="$(sed -n 's/^QUILLET_WINDOWS_DEPS_PREFIX:[A-Z]*=//p' "$build/CMakeCache.txt")"
-  platform=windows-x86_64
+  platform="windows-x86_64"
   programs=(quillet.exe quillet-cli.exe QLTUpdater.exe)
 else
   build="${QUILLET_BUILD_DIR:-$root/build}"

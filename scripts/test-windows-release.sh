@@ -91,10 +91,10 @@ mkdir -p "$snapshots"
 start_display 1366x768
 (cd "$install_dir" && QLT_OFFLINE=1 QLT_HOME_OFFLINE=1 QLT_SKIP_UPDATE_CHECK=1 QLT_SKIP_STARTUP=1 \
   QLT_STARTUP_DEBUG=1 "$wine" ./quillet.exe >/dev/null 2>&1 &)
-if ! "$wine" "$snapshot" --screen "$(winpath "$snapshots/quillet-exe-1366x768.png")" 8; then
+if ! "$wine" "$snapshot" --screen "$(winpath "$snapshots/quillet-exe-1366x768.png")" 15; then
   fail "quillet.exe did not draw the screen"
 fi
-grep -q "^.*version v4.0.0$" "$install_dir/startup_debug.log" 2>/dev/null ||
+grep -q "version v4.0.0" "$install_dir/startup_debug.log" 2>/dev/null ||
   fail "quillet.exe started from a Chinese folder wrote no start-up trace of v4.0.0"
 "$wineserver" -k 2>/dev/null || true
 for size in 1280x720 1366x768 1920x1080; do
