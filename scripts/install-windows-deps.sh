@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the Windows cross-build needs: Debian's MinGW-w64 compiler,
-# zlib for it, Wine to run its tests, GoogleTest's sources, and libzip's
+# zlib for it, Wine to run its tests, GoogleTest's sources, what
+# scripts/build-windows-deps.sh and the Wine tests of the release use (tcl
+# for SQLite's amalgamation, perl for OpenSSL's build, Xvfb, a CJK font,
+# the openssl tool for the loopback release host), and libzip's
 # Debian source package, unpacked into DEST (default build-windows/deps/src).
 # libzip's sources come through a deb-src entry for the package sources
 # already configured; apt-get runs through sudo when not root.
@@ -10,7 +13,8 @@ dest="${1:-$root/build-windows/deps/src}"
 
 PACKAGES=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
-  wine64 googletest dpkg-dev cmake xz-utils
+  wine64 googletest dpkg-dev cmake xz-utils make perl tcl xvfb fonts-wqy-microhei openssl
+  zip unzip
 )
 
 if [ "$(id -u)" -eq 0 ]; then

@@ -5,7 +5,10 @@
 # Windows with warnings as errors (windows/CMakeLists.txt), and runs its tests
 # under Wine in a prefix of its own, headless. Then the check that no
 # Windows-only code lies outside the cross-built units, and the import-table
-# test of QLTUpdater.exe.
+# test of QLTUpdater.exe. When the Windows dependencies are built
+# (scripts/build-windows-deps.sh, a cache outside the checkout), also the
+# whole program cross-built (build-windows/full) and its release tried
+# under Wine (scripts/test-windows-release.sh).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${QUILLET_WINDOWS_BUILD_DIR:-$root/build-windows}"
@@ -67,4 +70,22 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 (cd "$build/out" && ctest --output-on-failure --timeout 600 --parallel "$jobs") || status=1
 "$(dirname "$wine")/wineserver" -k 2>/dev/null || true
+
+# The whole program: the window, the CLI, the simulated device, the tools and
+# the static QLTUpdater, against Qt, OpenCV and the rest built for Windows.
+full_deps="$(bash "$root/scripts/build-windows-deps.sh" --prefix)"
+if [ ! -f "$full_deps/.complete" ]; then
+  echo "quillet: the Windows dependencies are not built ($full_deps), so the window, the CLI and the Windows release are not tried; build them once (about an hour on four cores) with: bash scripts/build-windows-deps.sh"
+  exit "$status"
+fi
+cmake -S "$root" -B "$build/full" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+  -DQUILLET_WINDOWS_DEPS_PREFIX="$full_deps" -DQUILLET_MINGW_SHARED_RUNTIME=ON \
+  -DCMAKE_BUILD_TYPE=Release -DQUILLET_BUILD_TESTS=OFF -DQUILLET_BUILD_BENCH=OFF \
+  -DQUILLET_PCH=ON >/dev/null
+if ! cmake --build "$build/full" --parallel "$jobs" >"$build/full-build.log" 2>&1; then
+  grep -v '^\[ *[0-9]*%\]' "$build/full-build.log" | tail -n 60 >&2
+  echo "quillet: the Windows build of the whole program failed ($build/full-build.log)" >&2
+  exit 1
+fi
+bash "$root/scripts/test-windows-release.sh" "$build/full" || status=1
 exit "$status"

@@ -8,18 +8,22 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTextEdit>
+#include <set>
 
 #include "pixel_probe.h"
 #include "platform/print_sink.h"
 #include "platform/program_names.h"
 #include "ui/main_window/executable_filter.h"
+#include "ui/style/style_sheet.h"
 #include "ui/widgets/capsule_tabs.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/page_header.h"
+#include "utils/resource_path.h"
 #include "window_fixture.h"
 
 namespace quillet::ui {
@@ -260,6 +264,34 @@ TEST_F(ThemeTest, OverviewHeadersSitWhereTheWorkbenchHeaderSits) {
   const QPoint workbench = header_at(w.workbench_page);
   EXPECT_EQ(header_at(w.home_page), workbench);
   EXPECT_EQ(header_at(w.announcement_page), workbench);
+}
+
+// The Windows style fills a scroll bar's track with a checker unless the
+// sheet gives the track a background of its own.
+TEST(ScrollBarTrackTest, IsOneColourUnderTheWindowsStyle) {
+  const QString before = QApplication::style()->objectName();
+  QApplication::setStyle("Windows");
+  ASSERT_EQ(QApplication::style()->objectName().toLower(), "windows");
+  {
+    QWidget page;
+    page.setStyleSheet(QString::fromStdString(
+        theme_text(get_resource_path("assets/styles/theme.qss"), get_resource_path("assets"))));
+    page.resize(40, 300);
+    auto* bar = new QScrollBar(Qt::Vertical, &page);
+    bar->setRange(0, 1000);
+    bar->setPageStep(10);
+    bar->setGeometry(0, 0, 10, 300);
+    page.show();
+    QApplication::processEvents();
+    const QImage image = painted(bar);
+    // Below the handle, which sits at the top.
+    std::set<QRgb> track;
+    for (int y = 100; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        track.insert(image.pixel(x, y));
+    EXPECT_EQ(track.size(), 1u);
+  }
+  QApplication::setStyle(before);
 }
 
 TEST(ExecutableFilterTest, ThePickerListsProgramsAndFolders) {

@@ -36,8 +36,10 @@ QImage pack_image(const PackArt& art) {
   glow.setColorAt(0.7, base);
   glow.setColorAt(1, base.darker(180));
   QPainterPath gem;
+  // M_PI is not standard C++ (MinGW's strict mode leaves it out).
+  const double pi = std::acos(-1.0);
   for (int i = 0; i < art.facets; ++i) {
-    const double angle = -M_PI / 2 + 2 * M_PI * i / art.facets;
+    const double angle = -pi / 2 + 2 * pi * i / art.facets;
     const QPointF corner(48 + 40 * std::cos(angle), 48 + 40 * std::sin(angle));
     if (i == 0)
       gem.moveTo(corner);

@@ -1,16 +1,23 @@
 // Shows the window on the current display, opens one function and writes
 // a picture of the whole window: quillet-window-snapshot OUT.png [FUNCTION]
+// With --pages DIR: every page as the screen shows it, checked
+// (page_snapshots.h); exits 1 when one is not drawn whole. With --screen
+// OUT.png SECONDS: no window of its own; after SECONDS, the whole screen as
+// another program drew it, checked the same way.
 #include <QApplication>
 #include <QPixmap>
 #include <QTimer>
 #include <iostream>
 
+#include "page_snapshots.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/navigation.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::cerr << "usage: quillet-window-snapshot OUT.png [FUNCTION]\n";
+    std::cerr
+        << "usage: quillet-window-snapshot OUT.png [FUNCTION] | --pages DIR | --screen OUT.png "
+           "SECONDS\n";
     return 2;
   }
   // The picture of the window as it comes up, without the update check and
@@ -18,7 +25,17 @@ int main(int argc, char** argv) {
   qputenv("QLT_SKIP_UPDATE_CHECK", "1");
   qputenv("QLT_OFFLINE", "1");
   QApplication app(argc, argv);
+  if (QString(argv[1]) == "--screen" && argc == 4) {
+    return quillet::snapshot::snapshot_screen(QString::fromLocal8Bit(argv[2]),
+                                              QString(argv[3]).toInt())
+               ? 0
+               : 1;
+  }
   quillet::ui::MainWindow window;
+  if (QString(argv[1]) == "--pages" && argc == 3) {
+    window.show();
+    return quillet::snapshot::snapshot_pages(window, QString::fromLocal8Bit(argv[2])) == 0 ? 0 : 1;
+  }
   const QString function = argc > 2 ? QString::fromUtf8(argv[2]) : "竞技场功能";
   const int index = quillet::ui::Navigation::function_names().indexOf(function);
   if (index < 0) {
