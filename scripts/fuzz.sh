@@ -15,7 +15,7 @@ build="$sanitizer_build"
 seconds="${1:-45}"
 only="${2:-}"
 targets=(fuzz_device_list fuzz_getprop fuzz_capture_decode fuzz_config_codec
-         fuzz_coordinate_scripts fuzz_scenario)
+         fuzz_coordinate_scripts fuzz_scenario fuzz_picture_size)
 json_targets=" fuzz_config_codec fuzz_coordinate_scripts fuzz_scenario "
 
 started=$(date +%s)

@@ -1,5 +1,7 @@
 #include "image_recognition/picture_size.h"
 
+#include <algorithm>
+
 #include "adb/png_decode.h"
 
 namespace quillet {
@@ -34,35 +36,53 @@ std::optional<PictureSize> png_size(std::string_view bytes) {
   return PictureSize{big_endian(bytes, 16, 4), big_endian(bytes, 20, 4)};
 }
 
-// The first start-of-frame segment of a JPEG, walking the segments from the
-// start-of-image marker.
+// A JPEG's markers as the decoder (libjpeg) finds them: bytes before an FF
+// are discarded, a run of FF is fill, and FF 00 is a stuffed byte the scan
+// goes past. The marker byte, with `at` moved past it; nothing at the end.
+std::optional<std::int64_t> next_jpeg_marker(std::string_view bytes, std::size_t& at) {
+  for (;;) {
+    while (at < bytes.size() && byte_at(bytes, at) != 0xFF)
+      ++at;
+    while (at < bytes.size() && byte_at(bytes, at) == 0xFF)
+      ++at;
+    if (at >= bytes.size())
+      return std::nullopt;
+    const std::int64_t marker = byte_at(bytes, at++);
+    if (marker != 0x00)
+      return marker;
+  }
+}
+
+// The size of the JPEG's first start-of-frame segment, walking the markers
+// exactly as the decoder does, so the size read is the size it decodes:
+// every segment it skips by its length is skipped so here, and where the
+// decoder would stop with an error (a second start of image, a scan or the
+// end before any frame, a marker it does not know) nothing is read.
 std::optional<PictureSize> jpeg_size(std::string_view bytes) {
   std::size_t at = 2;
-  while (at + 4 <= bytes.size()) {
-    if (byte_at(bytes, at) != 0xFF)
+  for (;;) {
+    const std::optional<std::int64_t> marker = next_jpeg_marker(bytes, at);
+    if (!marker)
       return std::nullopt;
-    const std::int64_t marker = byte_at(bytes, at + 1);
-    if (marker == 0xFF) {  // fill byte
-      ++at;
+    const std::int64_t m = *marker;
+    if (m == 0x01 || (m >= 0xD0 && m <= 0xD7))  // TEM, RSTn: no length
       continue;
-    }
-    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length
-      at += 2;
-      continue;
-    }
-    const std::int64_t length = big_endian(bytes, at + 2, 2);
-    if (length < 2)
-      return std::nullopt;
-    const bool frame =
-        marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    const bool frame = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
     if (frame) {
-      if (at + 9 > bytes.size())
+      // Length, precision, height, width, as the decoder reads them.
+      if (at + 7 > bytes.size())
         return std::nullopt;
-      return PictureSize{big_endian(bytes, at + 7, 2), big_endian(bytes, at + 5, 2)};
+      return PictureSize{big_endian(bytes, at + 5, 2), big_endian(bytes, at + 3, 2)};
     }
-    at += 2 + static_cast<std::size_t>(length);
+    const bool skipped_by_length =
+        m == 0xC4 || m == 0xCC || (m >= 0xDB && m <= 0xDD) || (m >= 0xE0 && m <= 0xEF) || m == 0xFE;
+    if (!skipped_by_length)  // SOI again, EOI, SOS before a frame, or unknown
+      return std::nullopt;
+    if (at + 2 > bytes.size())
+      return std::nullopt;
+    // A length below 2 skips nothing past the length itself.
+    at += std::max<std::size_t>(2, static_cast<std::size_t>(big_endian(bytes, at, 2)));
   }
-  return std::nullopt;
 }
 
 std::optional<PictureSize> bmp_size(std::string_view bytes) {

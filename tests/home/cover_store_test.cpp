@@ -3,6 +3,7 @@
 #include "home/cover_store.h"
 #include "image_recognition/picture_size.h"
 #include "service_fixture.h"
+#include "support/jpeg_fixtures.h"
 
 namespace quillet::home {
 namespace {
@@ -142,6 +143,57 @@ TEST(PictureSizeTest, AHugeDeclaredSizeIsRefusedBeforeAnyDecode) {
     EXPECT_FALSE(decodes_as_image(testing::png_declaring(width, height))) << width << "x" << height;
   EXPECT_TRUE(decodable_picture(testing::png_declaring(8192, 4608)));
   EXPECT_TRUE(decodable_picture(testing::png_declaring(4608, 8192)));
+}
+
+// FF 00 after the start of image is a stuffed byte the decoder scans past:
+// the size read is the frame the decoder finds, not the 1x1 one a walker
+// that took FF 00 for a segment with a length would land on.
+TEST(PictureSizeTest, ALyingJpegGivesTheSizeTheDecoderDecodes) {
+  const std::string huge = quillet::testing::lying_jpeg(40000, 40000);
+  ASSERT_LT(huge.size(), 1024u);
+  const auto size = declared_picture_size(huge);
+  ASSERT_TRUE(size);
+  EXPECT_EQ(size->width, 40000);
+  EXPECT_EQ(size->height, 40000);
+  EXPECT_FALSE(decodable_picture(huge));
+  EXPECT_FALSE(decodes_as_image(huge));
+
+  // Within the bounds the same lie decodes, to the size read.
+  const std::string fair = quillet::testing::lying_jpeg(300, 200);
+  const auto read = declared_picture_size(fair);
+  ASSERT_TRUE(read);
+  const cv::Mat decoded =
+      cv::imdecode(std::vector<unsigned char>(fair.begin(), fair.end()), cv::IMREAD_UNCHANGED);
+  EXPECT_EQ(read->width, decoded.cols);
+  EXPECT_EQ(read->height, decoded.rows);
+  EXPECT_EQ(decoded.cols, 300);
+}
+
+// Where the decoder would stop with an error before any frame, no size is read.
+TEST(PictureSizeTest, AJpegTheDecoderRefusesBeforeItsFrameHasNoSize) {
+  const std::string frame = bytes_of({0xFF, 0xC0, 0, 11, 8, 0, 10, 0, 20, 1, 1, 0x11, 0});
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool sized;
+  };
+  const Case cases[] = {
+      {"garbage and restart markers before the frame",
+       bytes_of({0xFF, 0xD8, 0x12, 0x34, 0xFF, 0xD0, 0xFF, 0x01, 0xFF, 0x00}) + frame, true},
+      {"a comment of bogus length 1", bytes_of({0xFF, 0xD8, 0xFF, 0xFE, 0, 1}) + frame, true},
+      {"a second start of image", bytes_of({0xFF, 0xD8, 0xFF, 0xD8}) + frame, false},
+      {"a scan before the frame", bytes_of({0xFF, 0xD8, 0xFF, 0xDA, 0, 2}) + frame, false},
+      {"an unknown marker", bytes_of({0xFF, 0xD8, 0xFF, 0xF0, 0, 2}) + frame, false},
+      {"a frame header cut short", bytes_of({0xFF, 0xD8, 0xFF, 0xC0, 0, 11, 8, 0}), false},
+  };
+  for (const Case& c : cases) {
+    const auto size = declared_picture_size(c.bytes);
+    ASSERT_EQ(size.has_value(), c.sized) << c.name;
+    if (size) {
+      EXPECT_EQ(size->width, 20) << c.name;
+      EXPECT_EQ(size->height, 10) << c.name;
+    }
+  }
 }
 
 }  // namespace
