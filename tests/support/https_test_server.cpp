@@ -77,6 +77,8 @@ HttpsTestServer::HttpsTestServer(Certificate certificate)
     response.status = route.status;
     switch (route.kind) {
       case Kind::kBody:
+        if (!route.encoding.empty())
+          response.set_header("Content-Encoding", route.encoding);
         response.set_content(route.body, route.content_type.c_str());
         break;
       case Kind::kStatus:
@@ -165,6 +167,15 @@ void HttpsTestServer::serve(const std::string& path, const std::string& body,
                             const std::string& content_type) {
   Route route;
   route.body = body;
+  route.content_type = content_type;
+  set_route(path, route);
+}
+
+void HttpsTestServer::serve_encoded(const std::string& path, const std::string& encoded,
+                                    const std::string& encoding, const std::string& content_type) {
+  Route route;
+  route.body = encoded;
+  route.encoding = encoding;
   route.content_type = content_type;
   set_route(path, route);
 }

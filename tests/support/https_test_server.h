@@ -47,6 +47,11 @@ class HttpsTestServer {
   // 200 with the body and a Content-Length.
   void serve(const std::string& path, const std::string& body,
              const std::string& content_type = "application/octet-stream");
+  // 200 with `encoded` sent as it is under "Content-Encoding: `encoding`",
+  // whatever the request asked for.
+  void serve_encoded(const std::string& path, const std::string& encoded,
+                     const std::string& encoding,
+                     const std::string& content_type = "application/octet-stream");
   // The status with a short text body (404, 500, ...).
   void fail_with(const std::string& path, int status);
   // 302 to `location` (absolute, or a path on this server).
@@ -94,8 +99,9 @@ class HttpsTestServer {
     std::string body;
     std::string content_type = "application/octet-stream";
     std::string location;
-    std::size_t cut = 0;  // bytes sent before a stall or a close
-    int interval_ms = 0;  // between the bytes of a drip
+    std::string encoding;  // the Content-Encoding header, when not empty
+    std::size_t cut = 0;   // bytes sent before a stall or a close
+    int interval_ms = 0;   // between the bytes of a drip
   };
   void set_route(const std::string& path, Route route);
   void wait_for_release();

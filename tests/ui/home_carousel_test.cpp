@@ -7,8 +7,11 @@
 
 #include <filesystem>
 
+#include <zlib.h>
+
 #include "home/service_fixture.h"
 #include "net/http_client.h"
+#include "support/jpeg_fixtures.h"
 #include "ui/home/carousel.h"
 #include "ui/home/cover_label.h"
 #include "ui/home/image_cache.h"
@@ -311,6 +314,93 @@ TEST_F(ImageCacheTest, OpensLocalFilesOnlyUnderTheResourcesOrTheCacheFolder) {
   cache.load(QString::fromStdString(cover), &owner,
              [&](const std::optional<QPixmap>& image) { cover_opened = image.has_value(); });
   EXPECT_FALSE(cover_opened);
+}
+
+// `bytes` in gzip's format, as a server sends a "Content-Encoding: gzip" body.
+std::string gzipped(const std::string& bytes) {
+  z_stream stream{};
+  deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&stream, bytes.size()), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  stream.avail_in = static_cast<uInt>(bytes.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  deflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
+
+// Qt asks for gzip on its own and inflates before anything here sees the
+// body: the cache asks for the body as sent and refuses any encoding, so a
+// small reply cannot grow past the limit, and an encoded picture is none.
+TEST_F(ImageCacheTest, AsksForTheBodyAsSentAndRefusesAnEncodedOne) {
+  ImageCache::Settings settings = loopback_images();
+  settings.max_body_bytes = 1 << 20;
+  ImageCache bounded(settings);
+  const std::string bomb = gzipped(std::string(std::size_t(64) << 20, '\0'));
+  ASSERT_LT(bomb.size(), 256u << 10);
+  bed.server.serve_encoded("/pic/bomb.png", bomb, "gzip", "image/png");
+  bed.server.serve_encoded("/pic/zipped.png", gzipped(home::testing::picture_bytes()), "gzip",
+                           "image/png");
+  bed.server.serve_encoded("/pic/deflated.png", home::testing::picture_bytes(), "deflate",
+                           "image/png");
+  for (const char* path : {"/pic/bomb.png", "/pic/zipped.png", "/pic/deflated.png"}) {
+    std::optional<bool> got;
+    bounded.load(QString::fromStdString(bed.server.url(path)), &owner,
+                 [&](const std::optional<QPixmap>& image) { got = image.has_value(); });
+    ASSERT_TRUE(wait_until([&] { return got.has_value(); })) << path;
+    EXPECT_FALSE(*got) << path;
+    const auto requests = bed.server.requests_for(path);
+    ASSERT_EQ(requests.size(), 1u) << path;
+    EXPECT_EQ(requests[0].headers.at("accept-encoding"), "identity") << path;
+  }
+  EXPECT_EQ(bounded.waiting(), 0);
+}
+
+// Only the most recently used pictures stay decoded; one let go is fetched
+// again when asked for.
+TEST_F(ImageCacheTest, KeepsABoundedNumberOfDecodedPictures) {
+  ImageCache::Settings settings = loopback_images();
+  settings.max_kept_pictures = 3;
+  ImageCache bounded(settings);
+  auto address = [&](int i) {
+    return QString::fromStdString(bed.server.url("/pic/" + std::to_string(i) + ".png"));
+  };
+  auto load = [&](int i) {
+    std::optional<bool> got;
+    bounded.load(address(i), &owner,
+                 [&](const std::optional<QPixmap>& image) { got = image.has_value(); });
+    EXPECT_TRUE(wait_until([&] { return got.has_value(); })) << i;
+    return got.value_or(false);
+  };
+  for (int i = 0; i < 6; ++i) {
+    bed.server.serve("/pic/" + std::to_string(i) + ".png", home::testing::picture_bytes(),
+                     "image/png");
+    EXPECT_TRUE(load(i));
+    EXPECT_LE(bounded.kept(), 3);
+  }
+  EXPECT_EQ(bounded.requests_sent(), 6);
+  EXPECT_TRUE(load(3));  // kept: no request, and now the most recent
+  EXPECT_EQ(bounded.requests_sent(), 6);
+  EXPECT_TRUE(load(0));  // let go long ago: asked again, pushing 4 out
+  EXPECT_EQ(bounded.requests_sent(), 7);
+  EXPECT_TRUE(load(3));
+  EXPECT_EQ(bounded.requests_sent(), 7);
+  EXPECT_TRUE(load(4));
+  EXPECT_EQ(bounded.requests_sent(), 8);
+  EXPECT_EQ(bounded.kept(), 3);
+}
+
+// The lying JPEG (FF 00 after the start of image hides the real frame from
+// a naive walker behind a 1x1 one): the decoder's own size decides.
+TEST(ImageCacheDecodeTest, ALyingJpegIsDecodedOnlyWithinTheBounds) {
+  EXPECT_FALSE(
+      ImageCache::decoded(QByteArray::fromStdString(quillet::testing::lying_jpeg(40000, 40000))));
+  const auto fair =
+      ImageCache::decoded(QByteArray::fromStdString(quillet::testing::lying_jpeg(300, 200)));
+  ASSERT_TRUE(fair);
+  EXPECT_EQ(fair->size(), QSize(300, 200));
 }
 
 struct HostileImage {

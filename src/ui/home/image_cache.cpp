@@ -1,8 +1,11 @@
 #include "ui/home/image_cache.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -10,8 +13,10 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <string_view>
 
+#include "adb/png_decode.h"
 #include "image_recognition/picture_size.h"
 #include "net/http_client.h"
 #include "utils/resource_path.h"
@@ -76,10 +81,19 @@ ImageCache::ImageCache(Settings settings, QObject* parent)
 std::optional<QPixmap> ImageCache::decoded(const QByteArray& bytes) {
   if (!decodable_picture(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))))
     return std::nullopt;
-  QPixmap image;
-  if (!image.loadFromData(bytes) || image.isNull())
+  // And the size the decoder itself reads from the header, before it
+  // decodes anything: the reader that gives the size is the one that decodes.
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  const QSize size = reader.size();
+  if (!size.isValid() || size.isEmpty() || !capture_size_error(size.width(), size.height()).empty())
     return std::nullopt;
-  return image;
+  const QImage image = reader.read();
+  if (image.isNull())
+    return std::nullopt;
+  return QPixmap::fromImage(image);
 }
 
 void ImageCache::load(const QString& raw_source, QObject* receiver, Callback callback) {
@@ -88,8 +102,8 @@ void ImageCache::load(const QString& raw_source, QObject* receiver, Callback cal
     callback(std::nullopt);
     return;
   }
-  if (auto found = loaded_.find(source); found != loaded_.end()) {
-    callback(found->second);
+  if (std::optional<QPixmap> kept = kept_picture(source)) {
+    callback(kept);
     return;
   }
   if (!is_remote(source)) {
@@ -100,7 +114,7 @@ void ImageCache::load(const QString& raw_source, QObject* receiver, Callback cal
     if (path && file.open(QIODevice::ReadOnly) && file.size() <= settings_.max_body_bytes)
       image = decoded(file.readAll());
     if (image)
-      loaded_[source] = *image;
+      keep(source, *image);
     callback(image);
     return;
   }
@@ -130,6 +144,9 @@ void ImageCache::fetch(const QString& address) {
   const QUrl url(address);
   QNetworkRequest request(url);
   request.setRawHeader("User-Agent", "Mozilla/5.0 (Windows NT 10.0; Win64; x64)");
+  // The body as sent: Qt would otherwise ask for gzip itself and inflate it
+  // before the limit below sees a byte.
+  request.setRawHeader("Accept-Encoding", "identity");
   if (!settings_.image_host.empty() && url.host() == QString::fromStdString(settings_.image_host))
     request.setRawHeader("Referer", QByteArray::fromStdString(settings_.referer));
   // Each hop is checked here, as the HTTP client checks it.
@@ -142,6 +159,8 @@ void ImageCache::fetch(const QString& address) {
   }
   ++requests_sent_;
   QNetworkReply* reply = network_->get(request);
+  // What Qt holds unread stays within the limit too.
+  reply->setReadBufferSize(std::min<std::int64_t>(settings_.max_body_bytes, kReadBufferBytes));
   auto* state = new Fetch(reply);
   const auto give_up = [reply, state] {
     state->failed = true;
@@ -160,9 +179,11 @@ void ImageCache::fetch(const QString& address) {
     else
       emit reply->redirectAllowed();
   });
-  // An error page is no picture: not waited for, whatever its body does.
+  // An error page is no picture: not waited for, whatever its body does;
+  // nor is a body in any encoding, which only a decoder would bound.
   connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, give_up] {
-    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 400)
+    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 400 ||
+        reply->hasRawHeader("Content-Encoding"))
       give_up();
   });
   const std::int64_t limit = settings_.max_body_bytes;
@@ -187,9 +208,28 @@ void ImageCache::fetch(const QString& address) {
   });
 }
 
+std::optional<QPixmap> ImageCache::kept_picture(const QString& source) {
+  const auto found = std::find(kept_order_.begin(), kept_order_.end(), source);
+  if (found == kept_order_.end())
+    return std::nullopt;
+  // The most recently used goes last, so the oldest use is let go first.
+  kept_order_.splice(kept_order_.end(), kept_order_, found);
+  return loaded_.at(source);
+}
+
+void ImageCache::keep(const QString& source, const QPixmap& image) {
+  if (loaded_.count(source) == 0)
+    kept_order_.push_back(source);
+  loaded_[source] = image;
+  while (static_cast<int>(kept_order_.size()) > std::max(1, settings_.max_kept_pictures)) {
+    loaded_.erase(kept_order_.front());
+    kept_order_.pop_front();
+  }
+}
+
 void ImageCache::finish(const QString& address, const std::optional<QPixmap>& image) {
   if (image)
-    loaded_[address] = *image;
+    keep(address, *image);
   // Taken out first: a callback may load the same address again.
   std::vector<Waiter> waiters = std::move(waiting_[address]);
   waiting_.erase(address);

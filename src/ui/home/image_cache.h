@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <map>
 #include <optional>
 #include <string>
@@ -20,14 +21,18 @@ class QNetworkReply;
 namespace quillet::ui {
 
 // Loads every picture of the home page: shipped resources, files in the home
-// cache folder and remote images, without blocking the UI thread. Successful
-// loads are kept for the life of the cache; each remote address is requested
-// once at a time however many callers wait for it.
+// cache folder and remote images, without blocking the UI thread. The most
+// recently used successful loads are kept (a bounded number); each remote
+// address is requested once at a time however many callers wait for it.
 class ImageCache : public QObject {
   Q_OBJECT
 
  public:
   static constexpr std::int64_t kMaxImageBytes = 16 * 1024 * 1024;
+  // What Qt may hold of a reply before it is read.
+  static constexpr std::int64_t kReadBufferBytes = 256 * 1024;
+  // Decoded pictures kept: a home page's worth with room to spare.
+  static constexpr int kMaxKeptPictures = 64;
 
   struct Settings {
     std::string image_host;  // the video platform's image host: gets the Referer
@@ -40,6 +45,7 @@ class ImageCache : public QObject {
     int connect_timeout_ms = 10000;  // until the headers
     int read_timeout_ms = 10000;     // longest wait for the next bytes
     int total_timeout_ms = 40000;    // the whole reply
+    int max_kept_pictures = kMaxKeptPictures;
   };
   using Callback = std::function<void(const std::optional<QPixmap>& image)>;
 
@@ -59,13 +65,16 @@ class ImageCache : public QObject {
   std::optional<QString> local_file(const QString& source) const;
 
   // The picture in `bytes`, decoded only when its header declares a size
-  // within the capture's bounds; nothing otherwise.
+  // within the capture's bounds, read both as the decoder reads it and by the
+  // decoder itself; nothing otherwise.
   static std::optional<QPixmap> decoded(const QByteArray& bytes);
 
   // How many remote requests were sent (for the page's status and tests).
   int requests_sent() const { return requests_sent_; }
   // How many remote addresses are being fetched.
   int waiting() const { return static_cast<int>(waiting_.size()); }
+  // How many decoded pictures are kept.
+  int kept() const { return static_cast<int>(loaded_.size()); }
 
  private:
   struct Waiter {
@@ -75,10 +84,13 @@ class ImageCache : public QObject {
   struct Fetch;
   void fetch(const QString& address);
   void finish(const QString& address, const std::optional<QPixmap>& image);
+  std::optional<QPixmap> kept_picture(const QString& source);
+  void keep(const QString& source, const QPixmap& image);
 
   Settings settings_;
   QNetworkAccessManager* network_;
   std::map<QString, QPixmap> loaded_;
+  std::list<QString> kept_order_;  // least recently used first
   std::map<QString, std::vector<Waiter>> waiting_;
   int requests_sent_ = 0;
 };
