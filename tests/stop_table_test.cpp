@@ -276,7 +276,11 @@ std::string describe(const sim::InputEvent& e) {
 // before every kind of input, in each phase of the run, while a run that
 // repeats itself (match after match) is stopped only where it first did each
 // thing. Later entries of the same kind add no new moment: the script is in
-// the same loop at the same step.
+// the same loop at the same step. A run with more such moments than
+// kMostStops is stopped at that many of them, spread evenly from the first to
+// the last, so that the table stays affordable under the sanitizers.
+constexpr size_t kMostStops = 12;
+
 std::vector<size_t> stop_points(const std::vector<sim::InputEvent>& record) {
   std::set<std::string> seen;
   std::vector<size_t> points;
@@ -290,7 +294,12 @@ std::vector<size_t> stop_points(const std::vector<sim::InputEvent>& record) {
     if (seen.insert(entry.kind + "|" + came_from + ">" + current).second)
       points.push_back(i + 1);
   }
-  return points;
+  if (points.size() <= kMostStops)
+    return points;
+  std::vector<size_t> spread;
+  for (size_t k = 0; k < kMostStops; ++k)
+    spread.push_back(points[k * (points.size() - 1) / (kMostStops - 1)]);
+  return spread;
 }
 
 // One run of `kind`, stopped before start() when `stop_at` is 0, at the
