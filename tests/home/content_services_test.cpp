@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "home/activity_guide_service.h"
 #include "home/game_news_service.h"
 #include "home/home_cache.h"
@@ -84,19 +86,23 @@ TEST(GameNewsServiceTest, FreshNewsIsKeptAndShownFromTheCacheWhenTheSiteFails) {
 TEST(GameNewsServiceTest, AHostileSiteEndsTheRefreshWithItsMessage) {
   ServiceBed bed;
   const HttpGet inner = bed.context.get;
-  bed.context.get = [inner](HttpRequest request) {
+  // The endless body must reach the size limit before the whole-request
+  // limit, even in a slow (sanitized, loaded) build: it gets a longer one.
+  int total_ms = 1500;
+  bed.context.get = [inner, &total_ms](HttpRequest request) {
     request.timeout_seconds = 1;
-    request.total_timeout_ms = 1500;
+    request.total_timeout_ms = total_ms;
     return inner(request);
   };
   GameNewsService service(nullptr, false, bed.context);
-  const std::pair<std::function<void()>, std::string> cases[] = {
-      {[&] { bed.server.stall_error_body(kNewsPath, 503, std::string(4096, 'x'), 10); },
-       "HTTP 503"},
-      {[&] { bed.server.drip(kNewsPath, 20); }, "not complete within 1500 ms"},
-      {[&] { bed.server.endless(kNewsPath); }, "body longer than 16777216 bytes"},
+  const std::tuple<std::function<void()>, std::string, int> cases[] = {
+      {[&] { bed.server.stall_error_body(kNewsPath, 503, std::string(4096, 'x'), 10); }, "HTTP 503",
+       1500},
+      {[&] { bed.server.drip(kNewsPath, 20); }, "not complete within 1500 ms", 1500},
+      {[&] { bed.server.endless(kNewsPath); }, "body longer than 16777216 bytes", 60000},
   };
-  for (const auto& [route, error] : cases) {
+  for (const auto& [route, error, limit] : cases) {
+    total_ms = limit;
     route();
     const auto events = run(service);
     ASSERT_EQ(events.size(), 1u) << error;

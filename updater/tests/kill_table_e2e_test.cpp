@@ -13,6 +13,7 @@
 #include <map>
 #include <sstream>
 
+#include "support/file_text.h"
 #include "support/package_builder.h"
 #include "support/processes.h"
 #include "support/scene.h"
@@ -20,15 +21,6 @@
 
 namespace quillet::updater::testing {
 namespace {
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
 
 // The user's own files and data: never touched, whatever the outcome.
 const std::vector<FileSpec>& user_files() {

@@ -6,20 +6,12 @@
 
 #include "core/sha256.h"
 #include "core/updater.h"
+#include "support/file_text.h"
 #include "support/scene.h"
 #include "support/tree_digest.h"
 
 namespace quillet::updater::testing {
 namespace {
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
 
 int count_of(const std::vector<Operation>& operations, const std::string& kind) {
   int n = 0;
