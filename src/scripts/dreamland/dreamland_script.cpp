@@ -69,7 +69,9 @@ bool DreamlandScript::is_in_map() {
     FrameSearch search(recognizer_, frame);
     if (search.recognize("map_tag.png", 0.7) && search.recognize("map_tag2.png", 0.7))
       return true;
-    print("双标签验证失败，未识别到地图界面");
+    // A look that a stop overtook reports nothing: the run is over, not lost.
+    if (running)
+      print("双标签验证失败，未识别到地图界面");
   } catch (const std::exception& error) {
     print(std::string("判断地图界面失败: ") + error.what());
   }
