@@ -85,6 +85,61 @@ std::optional<PictureSize> jpeg_size(std::string_view bytes) {
   }
 }
 
+// Moves `at` past a run of GIF data sub-blocks (a length byte, that many
+// bytes, until a length of 0). False where the bytes end first.
+bool skip_gif_sub_blocks(std::string_view bytes, std::size_t& at) {
+  while (at < bytes.size()) {
+    const auto length = static_cast<std::size_t>(byte_at(bytes, at++));
+    if (length == 0)
+      return true;
+    at += length;
+  }
+  return false;
+}
+
+// A GIF's size as its decoders may take it: the logical screen, or wider
+// where a frame reaches past it (Qt's decoder disbelieves a screen far
+// bigger than its frames and grows the picture to hold each frame), so the
+// largest of the screen and every frame's far edge. A GIF with no frame
+// holds no picture.
+std::optional<PictureSize> gif_size(std::string_view bytes) {
+  if (bytes.size() < 13)
+    return std::nullopt;
+  PictureSize size{little_endian(bytes, 6, 2), little_endian(bytes, 8, 2)};
+  std::size_t at = 13;
+  if (byte_at(bytes, 10) & 0x80)  // the global colour table
+    at += 3u << ((byte_at(bytes, 10) & 0x07) + 1);
+  bool framed = false;
+  while (at < bytes.size()) {
+    const std::int64_t block = byte_at(bytes, at++);
+    if (block == 0x3B)  // the trailer
+      break;
+    if (block == 0x21) {  // an extension: its label, then sub-blocks
+      ++at;
+      if (!skip_gif_sub_blocks(bytes, at))
+        break;
+      continue;
+    }
+    if (block != 0x2C || at + 9 > bytes.size())
+      break;
+    const std::int64_t left = little_endian(bytes, at, 2);
+    const std::int64_t top = little_endian(bytes, at + 2, 2);
+    size.width = std::max(size.width, left + little_endian(bytes, at + 4, 2));
+    size.height = std::max(size.height, top + little_endian(bytes, at + 6, 2));
+    framed = true;
+    const std::int64_t flags = byte_at(bytes, at + 8);
+    at += 9;
+    if (flags & 0x80)  // a local colour table
+      at += 3u << ((flags & 0x07) + 1);
+    ++at;  // the LZW code size
+    if (!skip_gif_sub_blocks(bytes, at))
+      break;
+  }
+  if (!framed)
+    return std::nullopt;
+  return size;
+}
+
 std::optional<PictureSize> bmp_size(std::string_view bytes) {
   if (bytes.size() < 26)
     return std::nullopt;
@@ -118,11 +173,8 @@ std::optional<PictureSize> declared_picture_size(std::string_view bytes) {
     return png_size(bytes);
   if (starts_with(bytes, "\xFF\xD8"))
     return jpeg_size(bytes);
-  if (starts_with(bytes, "GIF87a") || starts_with(bytes, "GIF89a")) {
-    if (bytes.size() < 10)
-      return std::nullopt;
-    return PictureSize{little_endian(bytes, 6, 2), little_endian(bytes, 8, 2)};
-  }
+  if (starts_with(bytes, "GIF87a") || starts_with(bytes, "GIF89a"))
+    return gif_size(bytes);
   if (starts_with(bytes, "BM"))
     return bmp_size(bytes);
   if (starts_with(bytes, "RIFF") && bytes.size() >= 12 && bytes.substr(8, 4) == "WEBP")
