@@ -6,8 +6,9 @@
 # end-to-end tests drive, every test program, the fuzz targets, the
 # benchmarks and tools.
 # -O1 with line tables only: a third of the compile time of -O2 -g, and every
-# report still names file and line. Unity batches (the CMake default here)
-# parse the heavy headers once per batch. No precompiled headers: clang
+# report still names file and line; the test programs' own files at -O0.
+# Unity batches (the CMake default here) parse the heavy headers once per
+# batch, in the test programs too. No precompiled headers: clang
 # writes the checkout's own paths into them, so the compiler cache could
 # serve no other checkout.
 sanitizer_build="${QUILLET_SANITIZER_BUILD_DIR:-$root/build-asan}"
@@ -21,7 +22,7 @@ configure_sanitizer_build() {
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
     -DQUILLET_SCENARIO_SUITES=ON -DQUILLET_STOP_TABLE=ON -DQUILLET_FUZZ=ON \
-    -DQUILLET_BUILD_BENCH=ON -DQUILLET_PCH=OFF \
+    -DQUILLET_BUILD_BENCH=ON -DQUILLET_PCH=OFF -DQUILLET_UNOPTIMISED_TESTS=ON \
     >/dev/null
 }
 

@@ -16,7 +16,7 @@ namespace {
 using testing::FakeRunner;
 using testing::PrintCapture;
 
-struct Fixture {
+struct AdbFixture {
   std::shared_ptr<FakeRunner> runner = std::make_shared<FakeRunner>();
   ADBManager manager{"adb", Runtime{runner, std::make_shared<SystemClock>()}};
 };
@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(ADBManagerTest, GetDevicesSuccessPrintsNothing) {
-  Fixture f;
+  AdbFixture f;
   f.runner->answer("adb devices", FakeRunner::exited(0, "List of devices attached\nS1\tdevice\n"));
   PrintCapture printed;
   EXPECT_EQ(f.manager.get_devices(), std::vector<std::string>{"S1"});
@@ -64,7 +64,7 @@ TEST(ADBManagerTest, GetDevicesSuccessPrintsNothing) {
 }
 
 TEST(ADBManagerTest, GetDevicesStartsServerOnceOnFailure) {
-  Fixture f;
+  AdbFixture f;
   f.runner->answer("adb devices", FakeRunner::exited(1, "", "cannot connect to daemon"));
   f.runner->answer("adb devices", FakeRunner::exited(0, "List of devices attached\nS1\tdevice\n"));
   PrintCapture printed;
@@ -78,7 +78,7 @@ TEST(ADBManagerTest, GetDevicesStartsServerOnceOnFailure) {
 }
 
 TEST(ADBManagerTest, GetDevicesGivesEmptyListWhenRetryFails) {
-  Fixture f;
+  AdbFixture f;
   f.runner->fallback = FakeRunner::not_started();
   PrintCapture printed;
   EXPECT_TRUE(f.manager.get_devices().empty());
@@ -116,7 +116,7 @@ TEST(ADBManagerTest, ATimeOutStopsTheListingAndTheValidationAtOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Fixture f;
+    AdbFixture f;
     f.runner->fallback = FakeRunner::timed_out(30);
     for (const auto& [command, result] : c.answers)
       f.runner->answer(command, result);
@@ -126,7 +126,7 @@ TEST(ADBManagerTest, ATimeOutStopsTheListingAndTheValidationAtOnce) {
     for (double bound : f.runner->timeouts)
       EXPECT_GT(bound, 0.0);
   }
-  Fixture f;
+  AdbFixture f;
   f.runner->fallback = FakeRunner::timed_out(30);
   PrintCapture printed;
   EXPECT_TRUE(f.manager.get_devices().empty());
@@ -134,24 +134,24 @@ TEST(ADBManagerTest, ATimeOutStopsTheListingAndTheValidationAtOnce) {
 }
 
 TEST(ADBManagerTest, ListingTellsAFailureFromNoDevice) {
-  Fixture f;
+  AdbFixture f;
   f.runner->answer("adb devices", FakeRunner::exited(0, "List of devices attached\n\n"));
   EXPECT_EQ(f.manager.list_devices(), std::vector<std::string>{});
-  Fixture failing;
+  AdbFixture failing;
   failing.runner->fallback = FakeRunner::exited(1, "", "cannot connect");
   PrintCapture printed;
   EXPECT_EQ(failing.manager.list_devices(), std::nullopt);
 }
 
 TEST(ADBManagerTest, ValidateRejectsForeignVersionTextWithoutTouchingServer) {
-  Fixture f;
+  AdbFixture f;
   f.runner->answer("adb version", FakeRunner::exited(0, "Some Other Tool 1.0\n"));
   EXPECT_FALSE(f.manager.validate_adb_path());
   EXPECT_EQ(f.runner->joined_calls(), std::vector<std::string>{"adb version"});
 }
 
 TEST(ADBManagerTest, ValidateStartsServerOnceWhenDown) {
-  Fixture f;
+  AdbFixture f;
   f.runner->answer("adb version",
                    FakeRunner::exited(0, "Android Debug Bridge version 1.0.41\nVersion 29.0.6\n"));
   f.runner->answer("adb devices", FakeRunner::exited(1));
@@ -176,7 +176,7 @@ TEST(ADBManagerTest, ValidateTable) {
       {FakeRunner::exited(0, banner), FakeRunner::exited(1), false},
   };
   for (const auto& c : cases) {
-    Fixture f;
+    AdbFixture f;
     f.runner->answer("adb version", c.version);
     f.runner->answer("adb devices", c.devices);
     EXPECT_EQ(f.manager.validate_adb_path(), c.expected);
@@ -184,7 +184,7 @@ TEST(ADBManagerTest, ValidateTable) {
 }
 
 TEST(ADBManagerTest, ConnectAndDisconnect) {
-  Fixture f;
+  AdbFixture f;
   f.runner->answer("adb connect 127.0.0.1:7555",
                    FakeRunner::exited(0, "already connected to 127.0.0.1:7555\n"));
   f.runner->answer("adb connect 10.0.0.9:5555",
@@ -198,7 +198,7 @@ TEST(ADBManagerTest, ConnectAndDisconnect) {
 }
 
 TEST(ADBManagerTest, DevicePropertiesParsedFromGetprop) {
-  Fixture f;
+  AdbFixture f;
   f.runner->answer("adb -s S shell getprop", FakeRunner::exited(0,
                                                                 "[ro.product.model]: [Pixel]\r\n"
                                                                 "[multi.line]: [first\r\n"
@@ -238,7 +238,7 @@ TEST(ADBManagerTest, DevicePropertiesTakeTheShortestBrackets) {
 }
 
 TEST(ADBManagerTest, DevicePropertiesFailureGivesEmptyMap) {
-  Fixture f;
+  AdbFixture f;
   f.runner->fallback = FakeRunner::exited(1, "", "device offline");
   PrintCapture printed;
   EXPECT_TRUE(f.manager.get_device_info("S").empty());
@@ -246,7 +246,7 @@ TEST(ADBManagerTest, DevicePropertiesFailureGivesEmptyMap) {
 }
 
 TEST(ADBManagerTest, IsDeviceConnectedLooksOnlyAtDeviceState) {
-  Fixture f;
+  AdbFixture f;
   f.runner->answer("adb devices",
                    FakeRunner::exited(0, "List of devices attached\nA\tdevice\nB\toffline\n"));
   EXPECT_TRUE(f.manager.is_device_connected("A"));

@@ -11,9 +11,9 @@ using testing::trial_scenario;
 using Lines = std::vector<std::string>;
 using AllianceRun = testing::TrialRun<AllianceScript>;
 
-const std::string kDone = "忍界联军日常任务执行完毕";
+const std::string kAllianceDone = "忍界联军日常任务执行完毕";
 const std::string kCorner = "1240,35";
-const std::string kCloseIcon = "1206,46";  // centre of the close icon in the scenario
+const std::string kAllianceCloseIcon = "1206,46";  // centre of the close icon in the scenario
 
 AllianceScript& make(AllianceRun& run) {
   return run.make(std::optional<std::string>{});
@@ -38,14 +38,14 @@ TEST(AllianceTest, FightsTheTrialAndBacksOutToTheMainScreen) {
         run.count(std::string("victory") == result ? "本次联军试炼：胜利" : "本次联军试炼：失败"),
         1u);
     EXPECT_EQ(run.lines().front(), "开始执行忍界联军日常任务");
-    EXPECT_EQ(run.lines().back(), kDone);
+    EXPECT_EQ(run.lines().back(), kAllianceDone);
     EXPECT_EQ(run.count("点击试炼: (620, 330)"), 1u);
     EXPECT_EQ(run.count("检测到 fight_btn1.png（置信度: 1.00），点击"), 1u);
     EXPECT_EQ(run.session.device->counter("ultimates"), 1);
     // The result tap, the result's close icon, then the back-out's.
     EXPECT_EQ(run.taps_in(std::string(result)), Lines{"640,360"});
-    EXPECT_EQ(run.taps_in("reward"), Lines{kCloseIcon});
-    EXPECT_EQ(run.taps_in("alliance_menu").back(), kCloseIcon);
+    EXPECT_EQ(run.taps_in("reward"), Lines{kAllianceCloseIcon});
+    EXPECT_EQ(run.taps_in("alliance_menu").back(), kAllianceCloseIcon);
     EXPECT_EQ(run.session.device->current_scene(), "main_b");
     // A single tap on the accept button: it was gone 0.2 s later.
     EXPECT_EQ(run.taps_in("accept").size(), 1u);
@@ -62,7 +62,7 @@ TEST(AllianceTest, TrialFoughtTodayTakesSixCapturesThenOneBackOut) {
   EXPECT_EQ(run.count("重试..."), 1u);
   EXPECT_EQ(run.count("第 2 次识别失败，"), 1u);
   EXPECT_EQ(run.count("未识别到战斗按钮1，视为今天已经挑战过联军试炼"), 1u);
-  EXPECT_EQ(run.lines().back(), kDone);
+  EXPECT_EQ(run.lines().back(), kAllianceDone);
   const auto captures = run.capture_times("trial_done");
   // The accept button's second look, six polls a second apart, then the
   // back-out's one capture.
@@ -70,7 +70,7 @@ TEST(AllianceTest, TrialFoughtTodayTakesSixCapturesThenOneBackOut) {
   // A second's sleep plus one capture's time apart.
   for (size_t i = 2; i < 7; ++i)
     EXPECT_NEAR(captures[i] - captures[i - 1], 1.0 + sim::SimRunner::kCaptureCost, 0.01) << i;
-  EXPECT_EQ(run.taps_in("trial_done"), Lines{kCloseIcon});
+  EXPECT_EQ(run.taps_in("trial_done"), Lines{kAllianceCloseIcon});
   EXPECT_EQ(run.session.device->current_scene(), "alliance_menu");
 }
 
@@ -83,7 +83,7 @@ TEST(AllianceTest, AcceptButtonStillShowingGetsItsSecondTap) {
   EXPECT_EQ(run.taps_in("accept"), Lines{"640,448"});
   EXPECT_EQ(run.taps_in("accept_again"), Lines{"640,448"});
   EXPECT_EQ(run.count("检测到 accept_btn.png（置信度: 1.00），点击: (640, 448)"), 1u);
-  EXPECT_EQ(run.lines().back(), kDone);
+  EXPECT_EQ(run.lines().back(), kAllianceDone);
 }
 
 TEST(AllianceTest, ResultWithoutCloseIconFallsBackToTheCornerTwice) {
@@ -97,7 +97,7 @@ TEST(AllianceTest, ResultWithoutCloseIconFallsBackToTheCornerTwice) {
   EXPECT_EQ(run.taps_in("menu_bare"), Lines{kCorner});
   EXPECT_EQ(run.capture_times("reward").size(), 5u);
   EXPECT_EQ(run.session.device->current_scene(), "main_b");
-  EXPECT_EQ(run.lines().back(), kDone);
+  EXPECT_EQ(run.lines().back(), kAllianceDone);
 }
 
 // When a line is first printed in an undisturbed run of the same scenario
@@ -131,7 +131,7 @@ TEST(AllianceTest, StopWhileWaitingForTheSecondFightButtonBacksOutOnceAndEnds) {
   }
   EXPECT_EQ(after, Lines{"tap 1240,35"});
   EXPECT_EQ(run.lines().back(), "未识别到close.png，按坐标(1240,35)点击");
-  EXPECT_EQ(run.count(kDone), 0u);
+  EXPECT_EQ(run.count(kAllianceDone), 0u);
   EXPECT_FALSE(run.script->running);
 }
 
@@ -152,7 +152,7 @@ TEST(AllianceTest, ButtonThatNeverComesEndsItsWaitAndBacksOut) {
     EXPECT_LT(*run.time_of(gave_up), 120.0);
     EXPECT_EQ(run.lines().back(), "未识别到close.png，按坐标(1240,35)点击");
     EXPECT_EQ(run.taps_in(c.emptied).back(), kCorner);
-    EXPECT_EQ(run.count(kDone), 0u);
+    EXPECT_EQ(run.count(kAllianceDone), 0u);
     EXPECT_FALSE(run.script->running);
   }
 }
@@ -167,8 +167,8 @@ TEST(AllianceTest, StopDuringTheFightButtonSearchEndsThroughTheAlreadyDonePath) 
   EXPECT_FALSE(run.run());
   EXPECT_EQ(run.count("第 2 次识别失败，"), 0u);
   EXPECT_EQ(run.count("未识别到战斗按钮1，视为今天已经挑战过联军试炼"), 1u);
-  EXPECT_EQ(run.lines().back(), kDone);
-  EXPECT_EQ(run.taps_in("trial_done"), Lines{kCloseIcon});
+  EXPECT_EQ(run.lines().back(), kAllianceDone);
+  EXPECT_EQ(run.taps_in("trial_done"), Lines{kAllianceCloseIcon});
 }
 
 TEST(AllianceTest, NotOnTheMainScreenEndsWithoutATap) {

@@ -11,7 +11,7 @@ namespace {
 using testing::ArenaRun;
 using Lines = std::vector<std::string>;
 
-const std::string kStopped = "竞技场自动战斗脚本已停止";
+const std::string kArenaStopped = "竞技场自动战斗脚本已停止";
 
 TEST(ArenaOptionsTest, Normalisation) {
   ArenaOptions odd;
@@ -35,7 +35,7 @@ TEST(ArenaLoopTest, MatchLimitEndsAfterTheThirdMatchWithoutPlayingAgain) {
   EXPECT_EQ(run.taps_in("victory") + run.taps_in("defeat") + run.taps_in("skipped"), 2u);
   EXPECT_EQ(run.session.device->current_scene(), "skipped");
   EXPECT_EQ(run.count("已达到参与场数上限 (3场)，停止脚本"), 1u);
-  EXPECT_EQ(run.printed.lines().back(), kStopped);
+  EXPECT_EQ(run.printed.lines().back(), kArenaStopped);
   EXPECT_FALSE(run.script->running);
   EXPECT_EQ(run.count("战斗已结束（界面被跳过，判定为胜利）"), 1u);
 }
@@ -50,7 +50,7 @@ TEST(ArenaLoopTest, TwoSkippedResultsReachTheWinLimitBeforePlayAgain) {
   EXPECT_EQ(run.count("已达到胜利场次目标 (2胜)，停止脚本"), 1u);
   EXPECT_EQ(run.index_of("准备开始下一场战斗", run.index_of("已达到胜利场次目标 (2胜)，停止脚本")),
             -1);
-  EXPECT_EQ(run.printed.lines().back(), kStopped);
+  EXPECT_EQ(run.printed.lines().back(), kArenaStopped);
 }
 
 TEST(ArenaLoopTest, LossesCountInTotal) {
@@ -98,7 +98,7 @@ TEST(ArenaLoopTest, MissingStartButtonRunsTheRecoveryOnTheFifthPass) {
             5);
   EXPECT_EQ(lines[escalation + 1], "开始轮询识别所有jjc模板...");
   EXPECT_EQ(run.index_of("当前位于竞技场准备界面", escalation), escalation + 4);
-  EXPECT_EQ(lines.back(), kStopped);
+  EXPECT_EQ(lines.back(), kArenaStopped);
 }
 
 TEST(ArenaLoopTest, BattleTimeLimitCountsNothingAndReturnsToMatchmaking) {
@@ -188,7 +188,7 @@ TEST(ArenaLoopTest, StopDuringAnyWaitEndsTheRun) {
     ArenaRun run("ready", {"victory"});
     run.stop_at(at);
     run.script->start();
-    EXPECT_EQ(run.printed.lines().back(), kStopped);
+    EXPECT_EQ(run.printed.lines().back(), kArenaStopped);
     EXPECT_LT(run.now(), at + 12);
     EXPECT_FALSE(run.script->running);
   }

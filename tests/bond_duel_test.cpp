@@ -11,7 +11,7 @@ using testing::trial_scenario;
 using Lines = std::vector<std::string>;
 using BondRun = testing::TrialRun<BondDuelScript>;
 
-const std::string kStopped = "[羁绊对决] 已停止";
+const std::string kBondDuelStopped = "[羁绊对决] 已停止";
 const std::string kAllClaimed = "[羁绊对决] 五个奖励全部领完，本次运行不再检查奖励";
 const std::string kMatchPoint = "1214,650";
 const Lines kChestPoints = {"666,665", "850,666", "935,666", "1020,666", "1105,666"};
@@ -68,7 +68,7 @@ TEST(BondDuelTest, ClaimsEveryChestInBarOrderThenMatchesAndNeverLooksAgain) {
   EXPECT_EQ(count_of(taps, "640,620"), 5u);  // each popup closed
   EXPECT_EQ(count_of(taps, kMatchPoint), 3u);
   // The third loss stops the run in the lobby with no line of its own.
-  EXPECT_EQ(run.lines().back(), kStopped);
+  EXPECT_EQ(run.lines().back(), kBondDuelStopped);
   EXPECT_EQ(run.lines()[run.lines().size() - 2], "[羁绊对决] 已返回大厅，检查奖励");
 }
 
@@ -89,7 +89,7 @@ TEST(BondDuelTest, AllFiveClaimedMustBeSeenOnTwoLooksInARow) {
   EXPECT_EQ(record[2].args[0] + "," + record[2].args[1], kMatchPoint);
   EXPECT_EQ(run.count(kAllClaimed), 1u);
   EXPECT_EQ(run.script->win_count, 1);
-  EXPECT_EQ(run.lines().back(), kStopped);
+  EXPECT_EQ(run.lines().back(), kBondDuelStopped);
 }
 
 TEST(BondDuelTest, AChestWithoutPopupEndsTheRunOnItsFourthAttempt) {
@@ -130,7 +130,7 @@ TEST(BondDuelTest, AChestWithoutPopupEndsTheRunOnItsFourthAttempt) {
     EXPECT_EQ(count_of(taps, "850,666"), 1u);
     EXPECT_EQ(count_of(taps, kMatchPoint), 0u);
     EXPECT_EQ(run.count(claim_line(3)), c.taps);
-    EXPECT_EQ(run.lines().back(), kStopped);
+    EXPECT_EQ(run.lines().back(), kBondDuelStopped);
     EXPECT_FALSE(run.script->running);
   }
   // Without a popup the next tap on the same chest waits 8 s.
@@ -159,10 +159,10 @@ TEST(BondDuelTest, MatchingEndsTheRunAfter180SecondsWithTheLobbyInView) {
   // One press and no second one while the lobby stays in view.
   EXPECT_EQ(run.taps(), Lines{kMatchPoint});
   const double pressed = run.tap_times("lobby").at(0);
-  const double stopped = *run.time_of(kStopped);
+  const double stopped = *run.time_of(kBondDuelStopped);
   EXPECT_GT(stopped - pressed, 180.0);
   EXPECT_LT(stopped - pressed, 185.0);
-  EXPECT_EQ(run.lines().back(), kStopped);
+  EXPECT_EQ(run.lines().back(), kBondDuelStopped);
 }
 
 TEST(BondDuelTest, WinsOrLossesStopTheRunBackInTheLobby) {
@@ -191,7 +191,7 @@ TEST(BondDuelTest, WinsOrLossesStopTheRunBackInTheLobby) {
     EXPECT_EQ(run.count("[羁绊对决] 开始匹配"), static_cast<size_t>(c.wins + c.losses));
     EXPECT_EQ(run.count("[羁绊对决] 已执行战斗设置，等待结算（最长20分钟）"),
               static_cast<size_t>(c.wins + c.losses));
-    EXPECT_EQ(run.lines().back(), kStopped);
+    EXPECT_EQ(run.lines().back(), kBondDuelStopped);
   }
 }
 

@@ -12,7 +12,7 @@ using testing::trial_scenario;
 using Lines = std::vector<std::string>;
 using ChampionRun = testing::TrialRun<ChampionTrialScript>;
 
-const std::string kStopped = "[冠军试炼] 已停止";
+const std::string kChampionStopped = "[冠军试炼] 已停止";
 const std::string kStartButton = "1135,630";  // centre of the lobby's start button
 
 sim::Scenario champion() {
@@ -37,7 +37,7 @@ TEST(ChampionTrialTest, OneMatchFromTheMainScreenOpensEachRoundWithItsScript) {
                                 "[冠军试炼] 完成第 1 场完整战斗（获得冠军），累计 1 场",
                                 "[冠军试炼] 已达到完整战斗场次目标（1 场），停止",
                             }));
-  EXPECT_EQ(run.lines().back(), kStopped);
+  EXPECT_EQ(run.lines().back(), kChampionStopped);
   EXPECT_EQ(run.script->match_count, 1);
   const auto taps = run.taps();
   ASSERT_FALSE(taps.empty());
@@ -73,7 +73,7 @@ TEST(ChampionTrialTest, WithoutATargetItMatchesUntilStopped) {
   EXPECT_GE(run.script->match_count, 3);
   for (const auto& line : run.lines())
     EXPECT_EQ(line.find("已达到完整战斗场次目标"), std::string::npos) << line;
-  EXPECT_EQ(run.lines().back(), kStopped);
+  EXPECT_EQ(run.lines().back(), kChampionStopped);
 }
 
 TEST(ChampionTrialTest, AnOpponentWhoFleesBeforeTheStartCountsWithItsOwnWording) {
@@ -85,7 +85,7 @@ TEST(ChampionTrialTest, AnOpponentWhoFleesBeforeTheStartCountsWithItsOwnWording)
   EXPECT_EQ(run.count("[冠军试炼] 完成第 1 场完整战斗（等待开局时对手逃跑），累计 1 场"), 1u);
   EXPECT_EQ(run.count("[冠军试炼] 进入第 1 局，执行 1手断1手"), 0u);
   EXPECT_EQ(count_of(run.taps(), "700,657"), 0u);
-  EXPECT_EQ(run.lines().back(), kStopped);
+  EXPECT_EQ(run.lines().back(), kChampionStopped);
 }
 
 TEST(ChampionTrialTest, MatchmakingBackInTheLobbyCountsNothingAndStartsAgain) {
@@ -99,7 +99,7 @@ TEST(ChampionTrialTest, MatchmakingBackInTheLobbyCountsNothingAndStartsAgain) {
   EXPECT_EQ(count_of(run.taps(), kStartButton), 2u);
   EXPECT_EQ(run.script->match_count, 1);
   EXPECT_EQ(run.count("[冠军试炼] 完成第 1 场完整战斗（获得冠军），累计 1 场"), 1u);
-  EXPECT_EQ(run.lines().back(), kStopped);
+  EXPECT_EQ(run.lines().back(), kChampionStopped);
 }
 
 // A popup over a battle is closed like any other and moves the phase to the
@@ -161,7 +161,7 @@ TEST(ChampionTrialTest, AStopWhileWaitingForTheRoundToStartIsNoFailure) {
   EXPECT_LT(30 - glimpsed, 18.0);  // the stop came inside the wait
   for (const auto& line : run.lines())
     EXPECT_EQ(line.find("运行失败"), std::string::npos) << line;
-  EXPECT_EQ(run.lines().back(), kStopped);
+  EXPECT_EQ(run.lines().back(), kChampionStopped);
 }
 
 TEST(ChampionTrialTest, EveryLimitEndsTheRunWithItsFailureLine) {
@@ -196,8 +196,8 @@ TEST(ChampionTrialTest, EveryLimitEndsTheRunWithItsFailureLine) {
     const Lines lines = run.lines();
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[lines.size() - 2], "[冠军试炼] 运行失败：" + c.error);
-    EXPECT_EQ(lines.back(), kStopped);
-    EXPECT_GE(*run.time_of(kStopped), c.at_least);
+    EXPECT_EQ(lines.back(), kChampionStopped);
+    EXPECT_GE(*run.time_of(kChampionStopped), c.at_least);
     EXPECT_FALSE(run.script->running);
   }
 }

@@ -17,8 +17,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-const char* const kStopped = "日常组合技脚本已停止";
-const std::string kCloseIcon = "1206,46";
+const char* const kPipelineStopped = "日常组合技脚本已停止";
+const std::string kPipelineCloseIcon = "1206,46";
 const std::string kAdventureEntry = "385,335";  // centre of sa_pre_2.png in the scenario
 
 // Virtual seconds after which a run is stopped, so a stage that never ends
@@ -125,12 +125,12 @@ TEST(DailyPipelineScenarioTest, RunsTheRealStagesInTurnUpToTheArenaThroughEither
                  "已达到参与场数上限 (1场)，停止脚本", "竞技场自动战斗脚本已停止",
                  "[阶段4/4] 竞技场执行完成", "日常组合技执行完成"}}));
     EXPECT_EQ(game.count_prefix("[阶段3/4]"), 0u);  // the sweep is left out
-    EXPECT_EQ(game.count(kStopped), 0u);            // it ended on its own
+    EXPECT_EQ(game.count(kPipelineStopped), 0u);            // it ended on its own
     EXPECT_EQ(game.count("[警告] 未能检测到jjc_pre_2.png，使用坐标(790, 520)代替"),
               c.arena_entry ? 0u : 1u);
     // The adventure's entry and its back-out's close, then the arena entry
     // (or the point in its place), and the arena was reached through it.
-    EXPECT_EQ(game.taps_in("daily_group"), (Lines{kAdventureEntry, kCloseIcon, c.arena_tap}));
+    EXPECT_EQ(game.taps_in("daily_group"), (Lines{kAdventureEntry, kPipelineCloseIcon, c.arena_tap}));
     EXPECT_EQ(game.taps_in("ready").size(), 1u);
     EXPECT_FALSE(game.pipeline->running);
   }
@@ -152,7 +152,7 @@ TEST(DailyPipelineScenarioTest, AnAllianceTrialFoughtTodayDoesNotEndThePipeline)
               {"[阶段4/4] 竞技场执行完成", "日常组合技执行完成"}}));
   EXPECT_EQ(game.count("本次联军试炼：胜利"), 0u);
   EXPECT_TRUE(game.taps_in("trial_battle").empty());
-  EXPECT_EQ(game.taps_in("trial_done"), Lines{kCloseIcon});
+  EXPECT_EQ(game.taps_in("trial_done"), Lines{kPipelineCloseIcon});
 }
 
 TEST(DailyPipelineScenarioTest, AStopDuringTheAdventureLetsItBackOutAndRunsNothingLater) {
@@ -166,7 +166,7 @@ TEST(DailyPipelineScenarioTest, AStopDuringTheAdventureLetsItBackOutAndRunsNothi
   const Case cases[] = {
       {"after its card",
        "sa_card",
-       {"tap " + kCloseIcon + " on sa_home", "tap " + kCloseIcon + " on daily_group"},
+       {"tap " + kPipelineCloseIcon + " on sa_home", "tap " + kPipelineCloseIcon + " on daily_group"},
        "已成功返回主界面",
        "main_b"},
       // No close icon in a battle: both of the back-out's taps go to the
@@ -194,10 +194,10 @@ TEST(DailyPipelineScenarioTest, AStopDuringTheAdventureLetsItBackOutAndRunsNothi
     game.expect_in_order(
         joined({kAllianceStage,
                 kSurvivalStart,
-                {kStopped, "生存探险任务执行完毕", "返回菜单界面...", "返回主界面...",
+                {kPipelineStopped, "生存探险任务执行完毕", "返回菜单界面...", "返回主界面...",
                  c.back_out_result, "[阶段2/4] 生存探险执行完成"}}));
     EXPECT_EQ(game.printed.lines().back(), "[阶段2/4] 生存探险执行完成");
-    EXPECT_EQ(game.count(kStopped), 1u);
+    EXPECT_EQ(game.count(kPipelineStopped), 1u);
     EXPECT_EQ(game.count("检测到生存探险主页，国家探险结束"), 0u);  // its loop was cut short
     for (const char* later :
          {"[确认] 生存探险", "[警告] 生存探险", "\n[导航]", "\n[阶段4/4]", "日常组合技执行完成"})

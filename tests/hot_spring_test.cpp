@@ -18,7 +18,7 @@ using testing::trial_scenario;
 using Lines = std::vector<std::string>;
 using HotSpringRun = testing::TrialRun<HotSpringScript>;
 
-const std::string kDone = "自动泡温泉流程已完成";
+const std::string kHotSpringDone = "自动泡温泉流程已完成";
 const std::string kMonitoring = "本轮温泉已开始，61 分钟后继续监控下一轮";
 const std::string kCheck = "开始检查温泉是否完成";
 const std::string kResultSeen = "检测到温泉结果界面，点击继续";
@@ -61,8 +61,8 @@ TEST(HotSpringTest, AtFullHdEveryFixedTapIsScaledAndTheBathIsCollectedAfter61Min
                {"开始执行自动泡温泉", kResultSeen, "处理温泉忍者选择", deselect_line("(410, 235)"),
                 deselect_line("(585, 235)"), "需要补选 2 个忍者，长按忍者头像上滑到底部", kBottom,
                 "选择底部最后 2 个忍者", "确认忍者选择", "添加温泉道具：道具1 +4，道具3 +1",
-                "温泉道具添加后已确认仍在主界面，准备开始泡温泉", "点击享受温泉", kDone,
-                kMonitoring, kCheck, kResultSeen, kDone, kMonitoring}));
+                "温泉道具添加后已确认仍在主界面，准备开始泡温泉", "点击享受温泉", kHotSpringDone,
+                kMonitoring, kCheck, kResultSeen, kHotSpringDone, kMonitoring}));
   const auto taps = run.taps_in("main");
   // Two cycles: the slot, four item 1 taps, one item 3 tap and the enjoy button each.
   EXPECT_EQ(count_of(taps, "607,585"), 2u);
@@ -95,7 +95,7 @@ TEST(HotSpringTest, OneHighNinjaIsReplacedByTheLastAvatarOfTheBottomRow) {
   EXPECT_EQ(run.count(deselect_line("(410, 235)")), 1u);
   EXPECT_EQ(run.count(deselect_line("(585, 235)")), 0u);
   EXPECT_TRUE(in_order(run.lines(), {"需要补选 1 个忍者，长按忍者头像上滑到底部", kBottom,
-                                     "选择底部最后 1 个忍者", kDone}));
+                                     "选择底部最后 1 个忍者", kHotSpringDone}));
   // Five swipes move the list to its end, two more find it still.
   EXPECT_EQ(swipes_of(run), Lines(7, "640,560,640,130,400"));
   // The last row holds three avatars; the rightmost is the third one's.
@@ -136,7 +136,7 @@ TEST(HotSpringTest, TheThousandTestCountsDigitPartsAndTheirSpanOnTheDrawnLabels)
     EXPECT_EQ(Lines(taps.begin(), taps.begin() + c.deselects.size()), c.deselects);
     EXPECT_EQ(run.count(kNoneHigh), c.deselects.empty() ? 1u : 0u);
     EXPECT_EQ(swipes_of(run).empty(), c.deselects.empty());
-    EXPECT_EQ(run.count(kDone), 1u);
+    EXPECT_EQ(run.count(kHotSpringDone), 1u);
   }
 }
 
@@ -156,7 +156,7 @@ TEST(HotSpringTest, OnlyTheThirdHighAndNoAvatarFoundTakesTheOneFallbackTap) {
   EXPECT_EQ(run.count(kBottom), 1u);
   EXPECT_EQ(run.count(kFallback), 1u);
   EXPECT_EQ(run.taps_in("select"), (Lines{"585,235", "1105,610", "640,654"}));
-  EXPECT_EQ(run.count(kDone), 1u);
+  EXPECT_EQ(run.count(kHotSpringDone), 1u);
 }
 
 TEST(HotSpringTest, AListThatNeverStopsMovingEndsAfter24Swipes) {
@@ -170,7 +170,7 @@ TEST(HotSpringTest, AListThatNeverStopsMovingEndsAfter24Swipes) {
   EXPECT_EQ(swipes_of(run).size(), 24u);
   EXPECT_EQ(run.count(kBottom), 0u);
   EXPECT_TRUE(in_order(run.lines(), {"忍者列表滑动达到上限，按当前底部画面继续",
-                                     "选择底部最后 1 个忍者", "确认忍者选择", kDone}));
+                                     "选择底部最后 1 个忍者", "确认忍者选择", kHotSpringDone}));
   EXPECT_EQ(run.count(kFallback), 0u);
 }
 
@@ -179,7 +179,7 @@ TEST(HotSpringTest, SkippingTheSelectionGoesStraightToTheItems) {
   run.make(true);
   EXPECT_FALSE(run.run(60));
   EXPECT_TRUE(in_order(run.lines(), {kResultSeen, "已启用不切换忍者，跳过温泉忍者选择",
-                                     "添加温泉道具：道具1 +4，道具3 +1", kDone, kMonitoring}));
+                                     "添加温泉道具：道具1 +4，道具3 +1", kHotSpringDone, kMonitoring}));
   EXPECT_EQ(run.count("处理温泉忍者选择"), 0u);
   EXPECT_EQ(count_of(run.taps_in("main"), "405,390"), 0u);
   EXPECT_TRUE(run.taps_in("select").empty());
@@ -192,11 +192,11 @@ TEST(HotSpringTest, ABathNotYetFinishedIsCheckedAgain61MinutesLater) {
   run.make(true);
   EXPECT_FALSE(run.run(2 * 3660 + 40));
   EXPECT_TRUE(in_order(run.lines(),
-                       {kDone, kMonitoring, kCheck, "暂未检测到温泉结果界面，继续等待下一次监控",
-                        kMonitoring, kCheck, kResultSeen, kDone}));
+                       {kHotSpringDone, kMonitoring, kCheck, "暂未检测到温泉结果界面，继续等待下一次监控",
+                        kMonitoring, kCheck, kResultSeen, kHotSpringDone}));
   EXPECT_EQ(run.count(kCheck), 2u);
   EXPECT_EQ(run.taps_in("result").size(), 2u);
-  EXPECT_EQ(run.count(kDone), 2u);
+  EXPECT_EQ(run.count(kHotSpringDone), 2u);
 }
 
 TEST(HotSpringTest, AStopWhileMonitoringEndsAtOnceWithoutInput) {
@@ -247,7 +247,7 @@ TEST(HotSpringTest, AStepThatFailsEndsTheRunWithItsLine) {
     run.make(c.skip_selection);
     EXPECT_FALSE(run.run(200));
     EXPECT_EQ(run.lines().back(), c.line);
-    EXPECT_EQ(run.count(kDone), 0u);
+    EXPECT_EQ(run.count(kHotSpringDone), 0u);
     EXPECT_EQ(run.count(kMonitoring), 0u);
     EXPECT_FALSE(run.script->running);
     EXPECT_LT(run.session.clock->monotonic(), 200);
@@ -284,7 +284,7 @@ TEST(HotSpringTest, ScreensWithoutTemplatesAreKnownByTheirColours) {
     run.make(false);
     EXPECT_FALSE(run.run(60));
     EXPECT_TRUE(in_order(run.lines(), {kResultSeen, deselect_line("(410, 235)"), kBottom,
-                                       "温泉道具添加后已确认仍在主界面，准备开始泡温泉", kDone}));
+                                       "温泉道具添加后已确认仍在主界面，准备开始泡温泉", kHotSpringDone}));
     EXPECT_EQ(run.taps_in("main").back(), "1175,608");
   }
   // The main screen needs both its colours.

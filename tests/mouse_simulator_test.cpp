@@ -12,7 +12,7 @@ using testing::FakeRunner;
 using testing::PrintCapture;
 using Lines = std::vector<std::string>;
 
-struct Fixture {
+struct MouseFixture {
   std::shared_ptr<FakeRunner> runner = std::make_shared<FakeRunner>();
   std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
   MouseSimulator mouse{"adb", std::string("S"), {}, Runtime{runner, clock}};
@@ -37,12 +37,12 @@ TEST(MouseSimulatorTest, ArgumentVectors) {
        "adb -s S shell input keyevent --longpress 66"},
   };
   for (const auto& c : cases) {
-    Fixture f;
+    MouseFixture f;
     EXPECT_TRUE(c.act(f.mouse));
     EXPECT_EQ(f.runner->joined_calls(), Lines{c.command});
   }
   // The argument vector really holds the coordinates as separate elements.
-  Fixture f;
+  MouseFixture f;
   f.mouse.click(7, 8);
   EXPECT_EQ(f.runner->calls[0], (Lines{"adb", "-s", "S", "shell", "input", "tap", "7", "8"}));
 }
@@ -62,7 +62,7 @@ TEST(MouseSimulatorTest, FailuresPrintTheirLine) {
        "键盘按下失败: 命令返回非零退出码 1: boom"},
   };
   for (const auto& c : cases) {
-    Fixture f;
+    MouseFixture f;
     f.runner->fallback = FakeRunner::exited(1, "", "boom");
     PrintCapture printed;
     EXPECT_FALSE(c.act(f.mouse));
@@ -105,7 +105,7 @@ TEST(MouseSimulatorTest, TouchNodeDetection) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Fixture f;
+    MouseFixture f;
     f.runner->answer(kCatDevices, FakeRunner::exited(c.devices_exit, c.devices));
     f.runner->answer(kLsEvents, FakeRunner::exited(c.listing.empty() ? 1 : 0, c.listing));
     EXPECT_EQ(f.mouse.detect_touch_event(), c.node);
@@ -113,7 +113,7 @@ TEST(MouseSimulatorTest, TouchNodeDetection) {
 }
 
 TEST(MouseSimulatorTest, TouchDownDetectsOnceAndChainsSendevents) {
-  Fixture f;
+  MouseFixture f;
   f.runner->answer(kCatDevices, FakeRunner::exited(0, device_block("touch", 3, "event4")));
   PrintCapture printed;
   EXPECT_TRUE(f.mouse.touch_down(100, 200));
@@ -130,7 +130,7 @@ TEST(MouseSimulatorTest, TouchDownDetectsOnceAndChainsSendevents) {
 }
 
 TEST(MouseSimulatorTest, SendeventFailureNamesTheCall) {
-  Fixture f;
+  MouseFixture f;
   f.mouse.touch_event = "/dev/input/event2";
   f.runner->fallback = FakeRunner::exited(1, "", "permission denied");
   PrintCapture printed;
@@ -148,7 +148,7 @@ struct TextDevice {
 };
 
 // `hangs_on`: the `hang_at`-th call that contains this text times out.
-void script_text_device(Fixture& f, const TextDevice& device, const std::string& hangs_on = "",
+void script_text_device(MouseFixture& f, const TextDevice& device, const std::string& hangs_on = "",
                         int hang_at = 1) {
   auto active = std::make_shared<std::string>(device.current_ime);
   auto seen = std::make_shared<int>(0);
@@ -183,7 +183,7 @@ void script_text_device(Fixture& f, const TextDevice& device, const std::string&
 }
 
 TEST(MouseSimulatorTest, TextEntryFirstMethodSucceeds) {
-  Fixture f;
+  MouseFixture f;
   script_text_device(f, {});
   PrintCapture printed;
   EXPECT_TRUE(f.mouse.input_text("你好 world"));
@@ -208,7 +208,7 @@ TEST(MouseSimulatorTest, ASwitchThatDidNotTakeSkipsTheBroadcast) {
   // Without the keyboard the switch fails, and `am broadcast` would still
   // exit 0 with nothing typed.
   for (int working : {0, 2}) {
-    Fixture f;
+    MouseFixture f;
     script_text_device(f, {false, "com.example/.Latin", working});
     f.runner->handler = [inner = f.runner->handler](const Lines& argv) {
       return join_command(argv).find("ADB_INPUT_TEXT") != std::string::npos ? FakeRunner::exited(0)
@@ -238,7 +238,7 @@ TEST(MouseSimulatorTest, TextEntryStopsAtTheFirstTimeOut) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hangs_on + " #" + std::to_string(c.hang_at));
-    Fixture f;
+    MouseFixture f;
     script_text_device(f, {true, "com.example/.Latin", 2}, c.hangs_on, c.hang_at);
     PrintCapture printed;
     EXPECT_FALSE(f.mouse.input_text("abc"));
@@ -251,14 +251,14 @@ TEST(MouseSimulatorTest, TextEntryStopsAtTheFirstTimeOut) {
 }
 
 TEST(MouseSimulatorTest, TouchDetectionStopsAtATimeOut) {
-  Fixture f;
+  MouseFixture f;
   f.runner->fallback = FakeRunner::timed_out(20);
   EXPECT_EQ(f.mouse.detect_touch_event(), "/dev/input/event1");
   EXPECT_EQ(f.runner->calls.size(), 1u);
 }
 
 TEST(MouseSimulatorTest, TextEntryAllMethodsFailAndInstallFails) {
-  Fixture f;
+  MouseFixture f;
   script_text_device(f, {false, "com.example/.Latin", 0});
   PrintCapture printed;
   EXPECT_FALSE(f.mouse.input_text("abc"));
@@ -279,7 +279,7 @@ TEST(MouseSimulatorTest, TextEntryAllMethodsFailAndInstallFails) {
 
 TEST(MouseSimulatorTest, TextEntryLaterMethods) {
   for (int method : {2, 3}) {
-    Fixture f;
+    MouseFixture f;
     script_text_device(f, {true, "x/.Y", method});
     PrintCapture printed;
     EXPECT_TRUE(f.mouse.input_text("t"));
@@ -289,7 +289,7 @@ TEST(MouseSimulatorTest, TextEntryLaterMethods) {
 }
 
 TEST(MouseSimulatorTest, QuietTextEntryPrintsOnlyInstallAndSwitchLines) {
-  Fixture f;
+  MouseFixture f;
   script_text_device(f, {true, "com.example/.Latin", 2});
   PrintCapture printed;
   EXPECT_TRUE(f.mouse.input_text("beg", true));
@@ -299,7 +299,7 @@ TEST(MouseSimulatorTest, QuietTextEntryPrintsOnlyInstallAndSwitchLines) {
 }
 
 TEST(MouseSimulatorTest, AdbKeyboardAlreadyActiveStillSwitchesTwice) {
-  Fixture f;
+  MouseFixture f;
   script_text_device(f, {true, MouseSimulator::kAdbKeyboardIme, 1});
   PrintCapture printed;
   EXPECT_TRUE(f.mouse.input_text("a"));
@@ -307,7 +307,7 @@ TEST(MouseSimulatorTest, AdbKeyboardAlreadyActiveStillSwitchesTwice) {
 }
 
 TEST(MouseSimulatorTest, NoPreviousImeMeansNoRestore) {
-  Fixture f;
+  MouseFixture f;
   script_text_device(f, {true, "", 1});
   PrintCapture printed;
   EXPECT_TRUE(f.mouse.input_text("a"));
@@ -316,7 +316,7 @@ TEST(MouseSimulatorTest, NoPreviousImeMeansNoRestore) {
 }
 
 TEST(MouseSimulatorTest, UnstartableAdbFailsEveryMethodWithoutThrowing) {
-  Fixture f;
+  MouseFixture f;
   f.runner->fallback = FakeRunner::not_started("无法启动 adb");
   PrintCapture printed;
   EXPECT_FALSE(f.mouse.input_text("a"));

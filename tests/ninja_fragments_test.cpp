@@ -18,7 +18,7 @@ using testing::trial_scenario;
 using Lines = std::vector<std::string>;
 using SweepRun = testing::TrialRun<NinjaFragmentsScript>;
 
-const char* const kAllDone = "所有忍者扫荡完成，已退出忍者碎片脚本";
+const char* const kFragmentsAllDone = "所有忍者扫荡完成，已退出忍者碎片脚本";
 const char* const kShortage = "体力不足，停止忍者碎片扫荡任务";
 const std::string kSaodang1 = "685,608";  // centre of the follow-up sweep button
 
@@ -72,7 +72,7 @@ TEST_F(NinjaFragmentsTest, SweepsEveryNinjaAndSkipsThemUntilTheGameDayTurns) {
   EXPECT_EQ(evening->count("识别到炼化，使用炼化入口"), 8u);
   EXPECT_EQ(evening->count("识别到升星，使用升星入口"), 7u);
   EXPECT_EQ(count_prefix(*evening, "已记录忍者碎片扫荡完成: "), 15u);
-  EXPECT_EQ(evening->lines().back(), kAllDone);
+  EXPECT_EQ(evening->lines().back(), kFragmentsAllDone);
   EXPECT_EQ(evening->session.device->current_scene(), "main");
   // Each search types its key into a box cleared first.
   EXPECT_EQ(evening->session.device->typed_text(), "sjsnp");
@@ -85,7 +85,7 @@ TEST_F(NinjaFragmentsTest, SweepsEveryNinjaAndSkipsThemUntilTheGameDayTurns) {
   for (const auto& ninja : sweep_ninjas())
     EXPECT_EQ(at_four->count("跳过已扫荡忍者: " + ninja.name), 1u) << ninja.name;
   EXPECT_EQ(count_prefix(*at_four, "开始扫荡忍者碎片: "), 0u);
-  EXPECT_EQ(at_four->lines().back(), kAllDone);
+  EXPECT_EQ(at_four->lines().back(), kFragmentsAllDone);
 
   // A new game day: nothing is skipped (these ninjas show no entry, so
   // nothing is swept or recorded either).
@@ -134,7 +134,7 @@ TEST_F(NinjaFragmentsTest, StagesTakeTheirFollowUpSweepsUntilNoneIsLeft) {
   EXPECT_EQ(follow_ups, (std::map<std::string, int>{{"list_2", 1}, {"list_3", 2}}));
   EXPECT_EQ(run->count("未识别到阶段模板，点击返回位置: (580, 370)"), 1u);
   EXPECT_EQ(rows(record_path()).size(), 1u);
-  EXPECT_EQ(run->lines().back(), kAllDone);
+  EXPECT_EQ(run->lines().back(), kFragmentsAllDone);
 }
 
 TEST_F(NinjaFragmentsTest, AStageBelowItsThresholdCountsAsNoneLeft) {
@@ -156,7 +156,7 @@ TEST_F(NinjaFragmentsTest, AStageBelowItsThresholdCountsAsNoneLeft) {
   EXPECT_EQ(run->count("未识别到阶段模板，点击返回位置: (580, 370)"), 1u);
   EXPECT_EQ(count_prefix(*run, "点击 1.png"), 0u);
   EXPECT_EQ(rows(record_path()).count("宁次[疾风传]"), 1u);
-  EXPECT_EQ(run->lines().back(), kAllDone);
+  EXPECT_EQ(run->lines().back(), kFragmentsAllDone);
 }
 
 TEST_F(NinjaFragmentsTest, NoChanceRecordsTheNinjaAndEndsTheWholeTask) {
@@ -209,7 +209,7 @@ TEST_F(NinjaFragmentsTest, BuyStaminaDialogInAWaitIsDeclinedAndEndsTheTask) {
     auto run = sweep(std::move(with_dialog), false, own.file("record.sqlite3"));
     EXPECT_EQ(run->count("检测到 buy_power.png，执行停止流程"), 1u);
     EXPECT_EQ(run->count("点击 dont_buy.png: (565, 447)"), 1u);
-    EXPECT_EQ(run->count(kAllDone), 0u);
+    EXPECT_EQ(run->count(kFragmentsAllDone), 0u);
     EXPECT_EQ(rows(own.file("record.sqlite3")).size(), c.recorded);
     // Declined, dismissed, backed out and closed; nothing after that.
     const auto taps = run->taps();
@@ -229,7 +229,7 @@ TEST_F(NinjaFragmentsTest, WithoutItsRecordTheSweepStillRuns) {
   EXPECT_EQ(run->count("志乃[疾风传]扫荡完成，返回搜索界面"), 0u);
   EXPECT_EQ(run->count("宁次[疾风传]扫荡完成，返回搜索界面"), 1u);
   EXPECT_EQ(count_prefix(*run, "已记录忍者碎片扫荡完成: "), 0u);
-  EXPECT_EQ(run->lines().back(), kAllDone);
+  EXPECT_EQ(run->lines().back(), kFragmentsAllDone);
 }
 
 TEST_F(NinjaFragmentsTest, EndsAtOnceAwayFromTheMainScreenOrWhenACaptureFails) {

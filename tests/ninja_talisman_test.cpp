@@ -16,10 +16,10 @@ using testing::trial_scenario;
 using Lines = std::vector<std::string>;
 using TalismanRun = testing::TrialRun<NinjaTalismanScript>;
 
-const char* const kStopped = "[忍符] 自动抽取忍符已停止";
+const char* const kTalismanStopped = "[忍符] 自动抽取忍符已停止";
 const char* const kMaterialLine = "[忍符] 手动选择紫色 1 级材料: ";
 const char* const kSwipeOn = "[忍符] 当前屏可吞噬材料不足，向下滑动列表继续找";
-const std::string kPassword = "123456";
+const std::string kTalismanPassword = "123456";
 
 // The scenario with the screen that follows the upgrade button.
 sim::Scenario talisman_scenario(const std::string& after_upgrade = "materials_full") {
@@ -75,8 +75,8 @@ TEST(NinjaTalismanTest, FullBagFeedsEightOfTenMaterialsAndLeavesOutTargetDimAndS
        "[忍符] 检测到忍符背包已满，开始清理", "[忍符] 点击 purple_option.png: (755, 222)",
        "[忍符] 选中紫色 1 级忍符: (870, 220)", "[忍符] 本次共选择 8 个紫色 1 级材料",
        "[忍符] 点击 confirm_upgrade.png: (640, 648)", "[忍符] 已消耗 1 级材料，准备继续许愿",
-       "[忍符] 检测到忍符背包已满，开始清理", "[忍符] 当前列表中未找到紫色 1 级忍符", kStopped}));
-  EXPECT_EQ(run->lines().back(), kStopped);
+       "[忍符] 检测到忍符背包已满，开始清理", "[忍符] 当前列表中未找到紫色 1 级忍符", kTalismanStopped}));
+  EXPECT_EQ(run->lines().back(), kTalismanStopped);
   EXPECT_EQ(run->count("[忍符] 右侧达摩亮度 95.0 / 左侧 60.0 -> 普通"), 1u);
   EXPECT_EQ(run->taps_in("draw_lit"), (Lines{"1040,330"}));
   EXPECT_EQ(starting_with(*run, kMaterialLine).size(), 8u);
@@ -151,7 +151,7 @@ TEST(NinjaTalismanTest, SecondaryPasswordIsAnsweredOrEndsTheRunWithoutShowingIt)
   const std::vector<Case> cases = {
       {"typed",
        "full",
-       kPassword,
+       kTalismanPassword,
        false,
        {"[忍符] 输入二级密码（6 位）", "[忍符] 点击 tow_password_enter.png: (575, 456)",
         "[忍符] 点击 tow_password_ensure.png: (825, 466)", "[忍符] 二级密码已处理",
@@ -165,7 +165,7 @@ TEST(NinjaTalismanTest, SecondaryPasswordIsAnsweredOrEndsTheRunWithoutShowingIt)
        {"395,391", "825,466"}},
       {"typing timed out",
        "password",
-       kPassword,
+       kTalismanPassword,
        true,
        {"[忍符] 输入二级密码（6 位）",
         "[忍符] 输入二级密码失败: 命令超时，8 秒后已终止: adb shell input text ******", kStays},
@@ -198,7 +198,7 @@ TEST(NinjaTalismanTest, SecondaryPasswordIsAnsweredOrEndsTheRunWithoutShowingIt)
     EXPECT_EQ(run->taps_in(dialog), c.taps);
     EXPECT_EQ(run->session.device->current_scene() == dialog, c.label != "typed");
     for (const auto& line : run->lines())
-      EXPECT_EQ(line.find(kPassword), std::string::npos) << line;
+      EXPECT_EQ(line.find(kTalismanPassword), std::string::npos) << line;
   }
 }
 
@@ -213,7 +213,7 @@ TEST(NinjaTalismanTest, FiveFailedWishesOrAnUnreachablePageEndTheRun) {
     size_t failures;
   };
   for (const auto& c :
-       {Case{"flicker", 0, kStopped, 5}, Case{"materials_none", 0, "[忍符] 无法进入忍符页面", 0},
+       {Case{"flicker", 0, kTalismanStopped, 5}, Case{"materials_none", 0, "[忍符] 无法进入忍符页面", 0},
         Case{"draw", -1, "[忍符] 无法进入忍符页面", 0}}) {
     SCOPED_TRACE(c.start + " " + std::to_string(c.failing_captures));
     auto scenario = talisman_scenario();

@@ -23,6 +23,7 @@ TEST(SystemProcessRunnerPosixTest, ProgramFoundOnTheSearchPath) {
 // The runner reading into a handed-back buffer is part of the contract
 // (system/); here, which buffer is kept.
 TEST(SystemProcessRunnerBufferTest, KeepsTheLargestBufferThatFits) {
+  take_output_buffer();  // whatever an earlier test on this thread handed back
   std::string capture(3 << 20, 'x');
   const char* const kept = capture.data();
   recycle_output_buffer(std::move(capture));

@@ -19,7 +19,7 @@ using testing::PrintCapture;
 
 const char* const kCapture = "adb -s dev shell screencap -p";
 
-struct Fixture {
+struct ScreenshotFixture {
   std::shared_ptr<FakeRunner> runner = std::make_shared<FakeRunner>();
   Runtime runtime{runner, std::make_shared<SystemClock>()};
   Screenshot shot{"adb", std::string("dev"), {}, runtime};
@@ -46,35 +46,35 @@ std::string png_with_crlf_inside(cv::Mat& image) {
   }
 }
 
-bool same_pixels(const cv::Mat& a, const cv::Mat& b) {
+bool same_screen_pixels(const cv::Mat& a, const cv::Mat& b) {
   return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
 }
 
 TEST(ScreenshotTest, CaptureToMemoryGivesRgbaOfTheDevicePng) {
-  Fixture f;
+  ScreenshotFixture f;
   cv::Mat bgra = testing::noise_image(32, 16, 4, 7);
   f.runner->answer(kCapture, FakeRunner::exited(0, testing::encode_png(bgra)));
   auto image = f.shot.capture_to_memory();
   ASSERT_TRUE(image);
   cv::Mat expected;
   cv::cvtColor(bgra, expected, cv::COLOR_BGRA2RGBA);
-  EXPECT_TRUE(same_pixels(image->pixels, expected));
+  EXPECT_TRUE(same_screen_pixels(image->pixels, expected));
   EXPECT_EQ(f.runner->joined_calls(), std::vector<std::string>{kCapture});
 
   auto frame = pil_to_cv2(image);
   ASSERT_TRUE(frame);
   cv::Mat bgr;
   cv::cvtColor(bgra, bgr, cv::COLOR_BGRA2BGR);
-  EXPECT_TRUE(same_pixels(*frame, bgr));
+  EXPECT_TRUE(same_screen_pixels(*frame, bgr));
   cv::Mat rgb;
   cv::cvtColor(bgra, rgb, cv::COLOR_BGRA2RGB);
-  EXPECT_TRUE(same_pixels(cv2_to_pil(frame)->pixels, rgb));
+  EXPECT_TRUE(same_screen_pixels(cv2_to_pil(frame)->pixels, rgb));
   EXPECT_FALSE(pil_to_cv2(std::nullopt));
   EXPECT_FALSE(cv2_to_pil(std::nullopt));
 }
 
 TEST(ScreenshotTest, UntranslatedPngHoldingCrLfDecodesAsItCame) {
-  Fixture f;
+  ScreenshotFixture f;
   cv::Mat bgra;
   std::string png = png_with_crlf_inside(bgra);
   f.runner->answer(kCapture, FakeRunner::exited(0, png));
@@ -82,11 +82,11 @@ TEST(ScreenshotTest, UntranslatedPngHoldingCrLfDecodesAsItCame) {
   ASSERT_TRUE(image);
   cv::Mat expected;
   cv::cvtColor(bgra, expected, cv::COLOR_BGRA2RGBA);
-  EXPECT_TRUE(same_pixels(image->pixels, expected));
+  EXPECT_TRUE(same_screen_pixels(image->pixels, expected));
 }
 
 TEST(ScreenshotTest, TranslatedPngIsRestored) {
-  Fixture f;
+  ScreenshotFixture f;
   cv::Mat bgra;
   std::string png = png_with_crlf_inside(bgra);
   f.runner->answer(kCapture, FakeRunner::exited(0, translate_line_ends(png)));
@@ -94,7 +94,7 @@ TEST(ScreenshotTest, TranslatedPngIsRestored) {
   ASSERT_TRUE(image);
   cv::Mat expected;
   cv::cvtColor(bgra, expected, cv::COLOR_BGRA2RGBA);
-  EXPECT_TRUE(same_pixels(image->pixels, expected));
+  EXPECT_TRUE(same_screen_pixels(image->pixels, expected));
 }
 
 TEST(ScreenshotTest, FailuresGiveNothingWithOneLine) {
@@ -118,7 +118,7 @@ TEST(ScreenshotTest, FailuresGiveNothingWithOneLine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Fixture f;
+    ScreenshotFixture f;
     f.runner->fallback = c.answer;
     PrintCapture printed;
     EXPECT_FALSE(f.shot.capture_to_memory());
@@ -145,7 +145,7 @@ TEST(ScreenshotTest, EmptyPathFallsBackToAdbForMemoryButNotForFile) {
 }
 
 TEST(ScreenshotTest, MissingAdbFileIsReplacedByBareAdb) {
-  Fixture f;
+  ScreenshotFixture f;
   f.shot.adb_path = "/no/such/dir/adb.exe";
   f.runner->fallback = FakeRunner::exited(1);
   PrintCapture printed;
@@ -154,7 +154,7 @@ TEST(ScreenshotTest, MissingAdbFileIsReplacedByBareAdb) {
 }
 
 TEST(ScreenshotTest, FileCaptureRunsCapturePullAndRemove) {
-  Fixture f;
+  ScreenshotFixture f;
   EXPECT_EQ(f.shot.capture("out.png"), std::string("out.png"));
   EXPECT_EQ(f.runner->joined_calls(),
             (std::vector<std::string>{"adb -s dev shell screencap -p /sdcard/screenshot.png",
@@ -163,7 +163,7 @@ TEST(ScreenshotTest, FileCaptureRunsCapturePullAndRemove) {
 }
 
 TEST(ScreenshotTest, FileCaptureWithoutPathNamesDefaultFileAndRemovesAfterFailedPull) {
-  Fixture f;
+  ScreenshotFixture f;
   f.runner->answer("adb -s dev pull /sdcard/screenshot.png",
                    FakeRunner::exited(1, "", "remote object does not exist"));
   PrintCapture printed;
@@ -171,7 +171,7 @@ TEST(ScreenshotTest, FileCaptureWithoutPathNamesDefaultFileAndRemovesAfterFailed
   EXPECT_EQ(f.runner->joined_calls().back(), "adb -s dev shell rm /sdcard/screenshot.png");
   EXPECT_TRUE(printed.contains("捕获截图失败: 命令返回非零退出码 1: remote object does not exist"));
 
-  Fixture g;
+  ScreenshotFixture g;
   EXPECT_EQ(g.shot.capture(), std::string("screenshot.png"));
   EXPECT_EQ(g.runner->joined_calls()[1], "adb -s dev pull /sdcard/screenshot.png");
 }

@@ -14,7 +14,7 @@ using testing::trial_scenario;
 using Lines = std::vector<std::string>;
 using SealRun = testing::TrialRun<SealTrialScript>;
 
-const std::string kStopped = "[封印试炼] 脚本已停止";
+const std::string kSealStopped = "[封印试炼] 脚本已停止";
 const std::string kTopTeamConfirm = "1225,500";
 
 sim::Scenario seal(const Lines& results = {"win"}) {
@@ -62,7 +62,7 @@ TEST(SealTrialTest, FullDailyFightsOnUntilTheSecondWinThenLeavesTheEvent) {
                                         "[封印试炼] 已点击close按钮",
                                         "[封印试炼] 已返回主界面",
                                     }));
-  EXPECT_EQ(run.lines().back(), kStopped);
+  EXPECT_EQ(run.lines().back(), kSealStopped);
   // Each round bans the enemy's top team: the portrait twice, then the fixed confirm.
   const auto taps = run.taps();
   EXPECT_EQ(count_of(taps, "1000,500"), 12u);
@@ -79,7 +79,7 @@ TEST(SealTrialTest, WithoutFullDailyOneBattleEndsTheRun) {
   EXPECT_TRUE(in_order(
       run.lines(), {"[封印试炼] 日活拿满模式: 关闭", "[封印试炼] 战斗结果: 失败 | 战绩: 0胜 1负",
                     "[封印试炼] 一轮战斗完成 | 战绩: 0胜 1负",
-                    "[封印试炼] 非日活模式，已完成1场战斗", "[封印试炼] 已返回主界面", kStopped}));
+                    "[封印试炼] 非日活模式，已完成1场战斗", "[封印试炼] 已返回主界面", kSealStopped}));
 }
 
 TEST(SealTrialTest, BanAndPickFollowThePortraitsOnTheirSides) {
@@ -235,7 +235,7 @@ TEST(SealTrialTest, LeavingWithoutTheMainScreenSaysSo) {
   EXPECT_EQ(run.count("[封印试炼] 已返回主界面"), 0u);
   EXPECT_EQ(run.count("[封印试炼] 未能返回主界面，请检查游戏画面"), 1u);
   EXPECT_EQ(count_of(run.taps(), "1240,35"), 5u);
-  EXPECT_EQ(run.lines().back(), kStopped);
+  EXPECT_EQ(run.lines().back(), kSealStopped);
 }
 
 // A stop is no time-out: the wait ends at its next try without a failure line.
@@ -246,10 +246,10 @@ TEST(SealTrialTest, AStopEndsTheCurrentWaitWithoutAFailureLine) {
   run.make(true);
   EXPECT_EQ(run.run(60), std::nullopt);
   EXPECT_TRUE(
-      in_order(run.lines(), {"[步骤4] 等待匹配成功...", "[封印试炼] 正在停止脚本...", kStopped}));
+      in_order(run.lines(), {"[步骤4] 等待匹配成功...", "[封印试炼] 正在停止脚本...", kSealStopped}));
   EXPECT_EQ(run.count("[封印试炼] 匹配超时或被取消"), 0u);
-  EXPECT_EQ(run.lines().back(), kStopped);
-  EXPECT_LT(*run.time_of(kStopped), 65.0);
+  EXPECT_EQ(run.lines().back(), kSealStopped);
+  EXPECT_LT(*run.time_of(kSealStopped), 65.0);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ TEST(SimGesturesTest, SwipeRegionNeedsItsStartDirectionAndDistance) {
   EXPECT_FALSE(sim::is_swipe_direction("sideways"));
 }
 
-const char* const kScenario = R"({
+const char* const kGesturesScenario = R"({
   "start": "map",
   "scenes": {
     "map": {"swipes": [
@@ -45,7 +45,7 @@ const char* const kScenario = R"({
 })";
 
 TEST(SimGesturesTest, SwipesAndTypedTextMoveTheSceneThroughTheDeviceShell) {
-  auto session = sim::make_sim_session(sim::parse_scenario(kScenario));
+  auto session = sim::make_sim_session(sim::parse_scenario(kGesturesScenario));
   auto& device = *session.device;
   device.shell("input swipe 640 360 500 360 300");  // too short: stays
   EXPECT_EQ(device.current_scene(), "map");

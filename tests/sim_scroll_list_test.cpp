@@ -10,7 +10,7 @@
 namespace quillet::sim {
 namespace {
 
-const char* const kScenario = R"({
+const char* const kScrollListScenario = R"({
   "start": "list",
   "scenes": {
     "list": {
@@ -26,7 +26,7 @@ const char* const kScenario = R"({
 })";
 
 TEST(SimScrollListTest, ACounterScrollsTheListUntilItsLastRowShows) {
-  const auto scenario = parse_scenario(kScenario);
+  const auto scenario = parse_scenario(kScrollListScenario);
   const ScrollList& list = scenario.scenes.at("list").lists.at(0);
   // Four rows: 20 + 3 x 120 + 80 + 20 = 480 high, 180 more than the list shows.
   EXPECT_EQ(list.offset(0), 0);
@@ -47,7 +47,7 @@ TEST(SimScrollListTest, ACounterScrollsTheListUntilItsLastRowShows) {
 }
 
 TEST(SimScrollListTest, EnteringTheSceneBringsTheListBackToItsTop) {
-  auto session = make_sim_session(parse_scenario(kScenario));
+  auto session = make_sim_session(parse_scenario(kScrollListScenario));
   auto& device = *session.device;
   device.shell("input swipe 400 350 400 150 300");
   device.shell("input swipe 400 350 400 150 300");
@@ -76,7 +76,7 @@ TEST(SimScrollListTest, AListWithoutColumnsOrWithNumbersBeyondAnIntIsRefused) {
        "number out of range"},
   };
   for (const auto& edit : edits) {
-    std::string text = kScenario;
+    std::string text = kScrollListScenario;
     text.replace(text.find(edit.from), std::string(edit.from).size(), edit.to);
     try {
       parse_scenario(text);
@@ -88,7 +88,7 @@ TEST(SimScrollListTest, AListWithoutColumnsOrWithNumbersBeyondAnIntIsRefused) {
 }
 
 TEST(SimScrollListTest, AHugeStepStopsAtTheBottomInsteadOfOverflowing) {
-  std::string text = kScenario;
+  std::string text = kScrollListScenario;
   const std::string step = "\"step\": 150";
   text.replace(text.find(step), step.size(), "\"step\": 2000000000");
   const auto scenario = parse_scenario(text);

@@ -12,9 +12,9 @@ using testing::trial_scenario;
 using Lines = std::vector<std::string>;
 using YabiaoRun = testing::TrialRun<YabiaoScript>;
 
-const std::string kPassword = "1;rm a";
+const std::string kYabiaoPassword = "1;rm a";
 const std::string kFirstDone = "第一次押镖任务执行完毕";
-const std::string kAllDone = "押镖任务全部执行完毕";
+const std::string kYabiaoAllDone = "押镖任务全部执行完毕";
 
 YabiaoScript& make(YabiaoRun& run, std::optional<std::string> password = {}, bool twice = false) {
   return run.make(std::optional<std::string>{}, std::move(password), twice);
@@ -60,7 +60,7 @@ TEST(YabiaoTest, GradeSTakesTheHintAndTheRoadEndsAtTheReceivingPoint) {
   EXPECT_EQ(run.taps_in("reward_1"), Lines{"640,528"});
   EXPECT_EQ(run.taps_in("reward_2"), Lines{"640,528"});
   const Lines lines = run.lines();
-  EXPECT_EQ(Lines(lines.end() - 2, lines.end()), (Lines{kFirstDone, kAllDone}));
+  EXPECT_EQ(Lines(lines.end() - 2, lines.end()), (Lines{kFirstDone, kYabiaoAllDone}));
   EXPECT_FALSE(run.script->double_run);
 }
 
@@ -70,7 +70,7 @@ TEST(YabiaoTest, GradeSSSetsOffWithoutTheHint) {
   EXPECT_FALSE(run.run());
   EXPECT_EQ(run.count("货物等级满足条件: level_SS，停止刷新"), 1u);
   EXPECT_EQ(run.count("等待确认提示出现..."), 0u);
-  EXPECT_EQ(run.lines().back(), kAllDone);
+  EXPECT_EQ(run.lines().back(), kYabiaoAllDone);
 }
 
 TEST(YabiaoTest, ThreePassesWithoutAGradeLeaveTheEscortAndEndWithoutClosingLines) {
@@ -94,7 +94,7 @@ TEST(YabiaoTest, DoubleRunEscortsTwiceFromTheNavigationScript) {
   EXPECT_EQ(run.count("开始执行脚本: 押镖导航"), 2u);
   EXPECT_EQ(run.count("连续模式：等待 5 秒后执行第二次押镖..."), 1u);
   const Lines lines = run.lines();
-  EXPECT_EQ(Lines(lines.end() - 2, lines.end()), (Lines{"第二次押镖任务执行完毕", kAllDone}));
+  EXPECT_EQ(Lines(lines.end() - 2, lines.end()), (Lines{"第二次押镖任务执行完毕", kYabiaoAllDone}));
   EXPECT_EQ(run.taps_in("reward_2").size(), 2u);
 }
 
@@ -106,7 +106,7 @@ TEST(YabiaoTest, FailedSecondEscortPrintsAFailureLineNotTheClosingOnes) {
   EXPECT_FALSE(run.run());
   EXPECT_EQ(run.count(kFirstDone), 1u);
   EXPECT_EQ(run.count("第二次押镖任务执行完毕"), 0u);
-  EXPECT_EQ(run.count(kAllDone), 0u);
+  EXPECT_EQ(run.count(kYabiaoAllDone), 0u);
   EXPECT_EQ(run.lines().back(), "第二次押镖任务未能完成");
 }
 
@@ -155,20 +155,20 @@ void expect_secret_kept(YabiaoRun& run, const std::string& password) {
 
 TEST(YabiaoTest, PasswordArrivesAsTypedTextAndNeverRunsOnTheDevice) {
   YabiaoRun run(escort("cargo_B", {"password"}));
-  make(run, kPassword);
+  make(run, kYabiaoPassword);
   EXPECT_FALSE(run.run());
   std::vector<std::string> typed;
   for (const auto& event : run.session.device->events()) {
     if (event.kind == "text")
       typed.push_back(event.args.at(0));
   }
-  EXPECT_EQ(typed, Lines{kPassword});
+  EXPECT_EQ(typed, Lines{kYabiaoPassword});
   EXPECT_EQ(run.session.device->read_file("a"), std::optional<std::string>("keep me"));
   EXPECT_EQ(run.count("输入二级密码（6位）..."), 1u);
   EXPECT_EQ(run.taps_in("password_typed"), Lines{"640,426"});
   EXPECT_EQ(run.taps_in("password_ensure"), Lines{"640,426"});
-  EXPECT_EQ(run.lines().back(), kAllDone);
-  expect_secret_kept(run, kPassword);
+  EXPECT_EQ(run.lines().back(), kYabiaoAllDone);
+  expect_secret_kept(run, kYabiaoPassword);
 }
 
 TEST(YabiaoTest, WrongPasswordLeavesTheDialogOpen) {
@@ -185,7 +185,7 @@ TEST(YabiaoTest, SlowTextEntryTimesOutWithThePasswordMasked) {
   auto scenario = escort("cargo_B", {"password"});
   scenario.faults.slow.push_back({"input text", 30, -1, false});
   YabiaoRun run(std::move(scenario));
-  make(run, kPassword);
+  make(run, kYabiaoPassword);
   EXPECT_FALSE(run.run());
   size_t timeouts = 0;
   for (const auto& line : run.lines()) {
@@ -196,7 +196,7 @@ TEST(YabiaoTest, SlowTextEntryTimesOutWithThePasswordMasked) {
   }
   EXPECT_EQ(timeouts, 1u);
   EXPECT_EQ(run.session.device->read_file("a"), std::optional<std::string>("keep me"));
-  expect_secret_kept(run, kPassword);
+  expect_secret_kept(run, kYabiaoPassword);
 }
 
 TEST(YabiaoTest, DistinctOptionsCountClustersOnce) {

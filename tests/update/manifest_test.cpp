@@ -9,16 +9,16 @@ namespace {
 
 const PackageHosts kHosts{"code.quillet.example", "files.quillet.example"};
 const char* const kCurrent = "v4.0-beta.261023";
-const std::string kDigest(64, 'a');
+const std::string kManifestDigest(64, 'a');
 const std::string kUpperDigest(64, 'B');
 
 std::string single(const std::string& url, const std::string& extra = "",
-                   const std::string& digest = kDigest) {
+                   const std::string& digest = kManifestDigest) {
   return R"({"version": "4.0-beta.261024", "sha256": ")" + digest + R"(", "package_url": ")" + url +
          "\"" + extra + "}";
 }
 
-std::string parts(const std::string& list, const std::string& top_sha = kDigest) {
+std::string parts(const std::string& list, const std::string& top_sha = kManifestDigest) {
   return R"({"version": "4.1", "sha256": ")" + top_sha +
          R"(", "package_url": " ", "package_parts": )" + list + "}";
 }
@@ -89,27 +89,27 @@ INSTANTIATE_TEST_SUITE_P(
              "更新清单缺少完整的 SHA256", false},
         Rule{"ShortTopDigest", single("https://code.quillet.example/x", "", std::string(63, 'a')),
              "更新清单缺少完整的 SHA256", false},
-        Rule{"NonHexTopDigest", parts("[" + part(kPartA, kDigest, "") + "]", std::string(64, 'g')),
+        Rule{"NonHexTopDigest", parts("[" + part(kPartA, kManifestDigest, "") + "]", std::string(64, 'g')),
              "更新清单缺少完整的 SHA256", false},
         Rule{"PartsReplaceEmptyUrl",
-             parts("[" + part(kPartA, kDigest, "3") + "," + part(kPartB, kUpperDigest, "\"2\"") +
+             parts("[" + part(kPartA, kManifestDigest, "3") + "," + part(kPartB, kUpperDigest, "\"2\"") +
                    "]"),
              "", true},
-        Rule{"PartNotObject", parts("[" + part(kPartA, kDigest, "") + ", 5]"),
+        Rule{"PartNotObject", parts("[" + part(kPartA, kManifestDigest, "") + ", 5]"),
              "更新分卷 2 格式不正确", false},
-        Rule{"PartBadUrl", parts("[" + part("https://evil.example/1", kDigest, "") + "]"),
+        Rule{"PartBadUrl", parts("[" + part("https://evil.example/1", kManifestDigest, "") + "]"),
              "更新分卷 1 地址无效", false},
-        Rule{"PartHttpUrl", parts("[" + part("http://code.quillet.example/1", kDigest, "") + "]"),
+        Rule{"PartHttpUrl", parts("[" + part("http://code.quillet.example/1", kManifestDigest, "") + "]"),
              "更新分卷 1 地址无效", false},
         Rule{"PartNoDigest", parts("[" + part(kPartA, "abc", "") + "]"), "更新分卷 1 缺少 SHA256",
              false},
-        Rule{"PartNegativeSize", parts("[" + part(kPartA, kDigest, "-1") + "]"),
+        Rule{"PartNegativeSize", parts("[" + part(kPartA, kManifestDigest, "-1") + "]"),
              "更新包大小不是有效的非负整数", false},
-        Rule{"PartFractionalSize", parts("[" + part(kPartA, kDigest, "1.5") + "]"),
+        Rule{"PartFractionalSize", parts("[" + part(kPartA, kManifestDigest, "1.5") + "]"),
              "更新包大小不是有效的非负整数", false},
-        Rule{"PartTextSizeNotNumber", parts("[" + part(kPartA, kDigest, "\"12a\"") + "]"),
+        Rule{"PartTextSizeNotNumber", parts("[" + part(kPartA, kManifestDigest, "\"12a\"") + "]"),
              "更新包大小不是有效的非负整数", false},
-        Rule{"PartNullSize", parts("[" + part(kPartA, kDigest, "null") + "]"), "", true},
+        Rule{"PartNullSize", parts("[" + part(kPartA, kManifestDigest, "null") + "]"), "", true},
         Rule{"TopNegativeSize", single("https://code.quillet.example/x", R"(, "size": -5)"),
              "更新包大小不是有效的非负整数", false},
         Rule{"TopTextSize", single("https://code.quillet.example/x", R"(, "size": " 42 ")"), "",
@@ -129,7 +129,7 @@ TEST(ManifestTest, HandsOnTheUpdateTrimmedAndInLowerCase) {
       "min_version": "v4.0", "package_url": "",
       "package_parts": [)" +
       part(" " + kPartA + " ", " " + kUpperDigest + " ", "3145728") + "," +
-      part(kPartB, kDigest, "\"2097152\"") + "]}";
+      part(kPartB, kManifestDigest, "\"2097152\"") + "]}";
   const ManifestVerdict verdict = read_manifest(body, kCurrent, kHosts);
   ASSERT_TRUE(verdict.update) << verdict.error;
   const UpdateInfo& info = *verdict.update;
@@ -153,7 +153,7 @@ TEST(ManifestTest, ASinglePackageIsOnePartWithTheTopLevelDigestAndSize) {
   ASSERT_TRUE(verdict.update) << verdict.error;
   ASSERT_EQ(verdict.update->package_parts.size(), 1u);
   EXPECT_EQ(verdict.update->package_parts[0].url, "https://code.quillet.example/x.zip");
-  EXPECT_EQ(verdict.update->package_parts[0].sha256, kDigest);
+  EXPECT_EQ(verdict.update->package_parts[0].sha256, kManifestDigest);
   EXPECT_EQ(verdict.update->package_parts[0].size, 1024);
   EXPECT_EQ(verdict.update->package_url, "https://code.quillet.example/x.zip");
 }

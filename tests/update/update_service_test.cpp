@@ -14,10 +14,10 @@ namespace {
 
 using testing::HttpsTestServer;
 
-const std::string kDigest(64, 'c');
+const std::string kServiceDigest(64, 'c');
 
 std::string manifest(const std::string& version, const std::string& package_url) {
-  return "\xEF\xBB\xBF{\"version\": \"" + version + "\", \"sha256\": \"" + kDigest +
+  return "\xEF\xBB\xBF{\"version\": \"" + version + "\", \"sha256\": \"" + kServiceDigest +
          "\", \"package_url\": \"" + package_url + "\", \"size\": 2048}";
 }
 
