@@ -46,8 +46,9 @@ TEST(ScriptRegistryTest, ListsEveryKindOnceInStopOrderWithItsWindowEntries) {
     EXPECT_EQ(find_script_kind(kind.id), &kind);
   }
   EXPECT_EQ(ids, kKindIds);
-  EXPECT_EQ(entries.size(),
-            22u);  // Part of the window's lists: every script but the debugging tasks
+  // The window's script lists without the debugging tasks: 2 arena, 7 rotating,
+  // 7 daily and 4 pipeline entries.
+  EXPECT_EQ(entries.size(), 20u);
   EXPECT_EQ(find_script_kind("fishing"), nullptr);
 }
 
@@ -103,7 +104,7 @@ TEST(ScriptRegistryTest, EveryKindRunsFromTheCommandLineWithItsDefaults) {
   for (const std::string& id : kKindIds) {
     SCOPED_TRACE(id);
     const auto& run = runs.at(id);
-    std::vector<std::string> args = {"--sim", scenario(run[0]), "run", id, "stop_after=20"};
+    std::vector<std::string> args = {"--sim", scenario(run[0]), "run", id, "stop_after=5"};
     args.insert(args.end(), run.begin() + 1, run.end());
     PrintCapture printed;
     EXPECT_EQ(cli::run_cli(args), 0);

@@ -16,8 +16,8 @@ namespace {
 // A script that keeps the options it was built with and ends at once.
 class BuiltScript : public Script {
  public:
-  BuiltScript(std::string kind, ScriptOptions options)
-      : kind(std::move(kind)), options(std::move(options)) {}
+  BuiltScript(std::string kind_id, ScriptOptions built_with)
+      : kind(std::move(kind_id)), options(std::move(built_with)) {}
   void start() override {}
   void stop() override { stopped = true; }
   bool running() const override { return false; }
@@ -67,11 +67,13 @@ TEST_F(RegistryLaunchersTest, EveryEntryOfEveryKindStartsItsKindWithItsOptions) 
       for (const auto& [key, value] : entry.preset.values())
         EXPECT_TRUE(script.options.values().at(key) == value) << key;
       for (const OptionSpec& spec : kind.options) {
-        if (spec.fallback)
+        if (spec.fallback) {
           EXPECT_TRUE(script.options.has(spec.key)) << spec.key;
+        }
       }
-      if (!kind.lines_after.empty())
+      if (!kind.lines_after.empty()) {
         EXPECT_EQ(log_lines(w).back().toStdString(), kind.lines_after.back());
+      }
     }
   }
   w.stop_script();

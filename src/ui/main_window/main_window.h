@@ -68,8 +68,8 @@ struct WindowServices {
                                         const std::string& adb, const ScriptOptions& options,
                                         const Runtime& runtime)>
       make_script = [](const ScriptKind& kind, const std::string& device, const std::string& adb,
-                       const ScriptOptions& options, const Runtime& runtime) {
-        return kind.create(device, adb, options, runtime);
+                       const ScriptOptions& options, const Runtime& script_runtime) {
+        return kind.create(device, adb, options, script_runtime);
       };
   // Ends the process after a confirmed close: by default at once, with code 0.
   std::function<void()> end_process;
