@@ -14,7 +14,7 @@ PACKAGES=(
   adb
   fonts-wqy-microhei fonts-arphic-ukai
   xvfb xauth
-  clang libclang-rt-14-dev llvm
+  clang clang-format libclang-rt-14-dev llvm
   libtsan2
 )
 

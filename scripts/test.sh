@@ -4,6 +4,7 @@
 # AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer's coverage hooks,
 # scripts/sanitizer-build.sh) serves every stage but the last two:
 #   install    the Debian packages
+#   format     every tracked C++ file as clang-format writes it
 #   build      that one build: the programs, every test program, the fuzz
 #              targets, the benchmarks and tools
 #   suites     the unit, scenario and widget suites, in shards, leak checks on
@@ -66,6 +67,7 @@ stage() {  # stage NAME BOUND_SECONDS COMMAND...
 stage install 900 bash "$root/scripts/install-deps.sh"
 [ ${#failed[@]} -eq 0 ] || { echo "quillet: FAILED stages: install"; exit 1; }
 [ "${QUILLET_TIMINGS:-}" = 1 ] && command -v ccache >/dev/null && ccache --zero-stats >/dev/null
+stage format 120 bash "$root/scripts/check-format.sh"
 stage build 2400 bash "$root/scripts/test-sanitizers.sh" build
 stage suites 1800 bash "$root/scripts/test-sanitizers.sh" suites
 stage programs 1500 bash "$root/scripts/test-sanitizers.sh" programs "$@"

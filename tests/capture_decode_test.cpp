@@ -2,7 +2,6 @@
 // hostile PNG headers refused before anything is decoded.
 #include <gtest/gtest.h>
 
-
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 

@@ -7,7 +7,7 @@
 
 #include "cli/cli_app.h"
 #include "support/print_capture.h"
-#include "utils/resource_path.h"
+#include "support/sim_fixture.h"
 
 namespace quillet {
 namespace {
@@ -15,19 +15,18 @@ namespace {
 namespace fs = std::filesystem;
 using testing::PrintCapture;
 
-std::string scenario(const std::string& name) {
-  return get_resource_path("tests/scenarios/" + name);
-}
-
 TEST(CliDailyTest, AllianceAndSurvivalRunToTheirEnd) {
   struct Case {
     std::vector<std::string> args;
     std::string last_line;
   };
   const std::vector<Case> cases = {
-      {{"--sim", scenario("alliance.json"), "run", "alliance"}, "忍界联军日常任务执行完毕"},
-      {{"--sim", scenario("sa.json"), "run", "sa", "country=木叶森林"}, "已成功返回主界面"},
-      {{"--sim", scenario("yabiao.json"), "run", "yabiao", "count=2"}, "押镖任务全部执行完毕"},
+      {{"--sim", testing::test_scenario("alliance.json"), "run", "alliance"},
+       "忍界联军日常任务执行完毕"},
+      {{"--sim", testing::test_scenario("sa.json"), "run", "sa", "country=木叶森林"},
+       "已成功返回主界面"},
+      {{"--sim", testing::test_scenario("yabiao.json"), "run", "yabiao", "count=2"},
+       "押镖任务全部执行完毕"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[3]);
@@ -39,7 +38,7 @@ TEST(CliDailyTest, AllianceAndSurvivalRunToTheirEnd) {
 }
 
 TEST(CliDailyTest, BadKeysAreUsageErrors) {
-  const std::string file = scenario("yabiao.json");
+  const std::string file = testing::test_scenario("yabiao.json");
   for (const char* bad : {"count=3", "count=", "country=木叶森林", "stop_after=x"}) {
     PrintCapture printed;
     EXPECT_EQ(cli::run_cli({"--sim", file, "run", "yabiao", bad}), 2) << bad;
@@ -50,7 +49,7 @@ TEST(CliDailyTest, BadKeysAreUsageErrors) {
 // The escort's password dialog closes only on the right text: the run gets
 // to its end only when the password arrived whole, and no line shows it.
 TEST(CliDailyTest, PasswordTypedThroughTheDeviceShellStaysOutOfTheLog) {
-  std::ifstream in(scenario("yabiao.json"));
+  std::ifstream in(testing::test_scenario("yabiao.json"));
   nlohmann::json doc = nlohmann::json::parse(in);
   doc["sequences"]["rolls"]["scenes"] = {"password"};
   const fs::path file = fs::temp_directory_path() / "quillet-cli-yabiao-password.json";

@@ -16,8 +16,8 @@ const std::string kTalismanScenario = get_resource_path("tests/scenarios/ninja_t
 TEST(CliTalismanTest, RunsUntilStoppedOrUntilTheBagCannotBeCleared) {
   {
     PrintCapture printed;
-    EXPECT_EQ(cli::run_cli({"--sim", kTalismanScenario, "run", "ninja_talisman", "tow_password=9x8y",
-                            "stop_after=5"}),
+    EXPECT_EQ(cli::run_cli({"--sim", kTalismanScenario, "run", "ninja_talisman",
+                            "tow_password=9x8y", "stop_after=5"}),
               0);
     EXPECT_TRUE(printed.contains("[忍符] 开始自动抽取忍符"));
     EXPECT_TRUE(printed.contains("[忍符] 右侧达摩亮度 95.0 / 左侧 60.0 -> 普通"));

@@ -125,12 +125,13 @@ TEST(DailyPipelineScenarioTest, RunsTheRealStagesInTurnUpToTheArenaThroughEither
                  "已达到参与场数上限 (1场)，停止脚本", "竞技场自动战斗脚本已停止",
                  "[阶段4/4] 竞技场执行完成", "日常组合技执行完成"}}));
     EXPECT_EQ(game.count_prefix("[阶段3/4]"), 0u);  // the sweep is left out
-    EXPECT_EQ(game.count(kPipelineStopped), 0u);            // it ended on its own
+    EXPECT_EQ(game.count(kPipelineStopped), 0u);    // it ended on its own
     EXPECT_EQ(game.count("[警告] 未能检测到jjc_pre_2.png，使用坐标(790, 520)代替"),
               c.arena_entry ? 0u : 1u);
     // The adventure's entry and its back-out's close, then the arena entry
     // (or the point in its place), and the arena was reached through it.
-    EXPECT_EQ(game.taps_in("daily_group"), (Lines{kAdventureEntry, kPipelineCloseIcon, c.arena_tap}));
+    EXPECT_EQ(game.taps_in("daily_group"),
+              (Lines{kAdventureEntry, kPipelineCloseIcon, c.arena_tap}));
     EXPECT_EQ(game.taps_in("ready").size(), 1u);
     EXPECT_FALSE(game.pipeline->running);
   }
@@ -166,7 +167,8 @@ TEST(DailyPipelineScenarioTest, AStopDuringTheAdventureLetsItBackOutAndRunsNothi
   const Case cases[] = {
       {"after its card",
        "sa_card",
-       {"tap " + kPipelineCloseIcon + " on sa_home", "tap " + kPipelineCloseIcon + " on daily_group"},
+       {"tap " + kPipelineCloseIcon + " on sa_home",
+        "tap " + kPipelineCloseIcon + " on daily_group"},
        "已成功返回主界面",
        "main_b"},
       // No close icon in a battle: both of the back-out's taps go to the

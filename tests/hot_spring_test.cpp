@@ -178,8 +178,9 @@ TEST(HotSpringTest, SkippingTheSelectionGoesStraightToTheItems) {
   HotSpringRun run(trial_scenario("hot_spring.json"));
   run.make(true);
   EXPECT_FALSE(run.run(60));
-  EXPECT_TRUE(in_order(run.lines(), {kResultSeen, "已启用不切换忍者，跳过温泉忍者选择",
-                                     "添加温泉道具：道具1 +4，道具3 +1", kHotSpringDone, kMonitoring}));
+  EXPECT_TRUE(
+      in_order(run.lines(), {kResultSeen, "已启用不切换忍者，跳过温泉忍者选择",
+                             "添加温泉道具：道具1 +4，道具3 +1", kHotSpringDone, kMonitoring}));
   EXPECT_EQ(run.count("处理温泉忍者选择"), 0u);
   EXPECT_EQ(count_of(run.taps_in("main"), "405,390"), 0u);
   EXPECT_TRUE(run.taps_in("select").empty());
@@ -191,9 +192,9 @@ TEST(HotSpringTest, ABathNotYetFinishedIsCheckedAgain61MinutesLater) {
   HotSpringRun run(std::move(scenario));
   run.make(true);
   EXPECT_FALSE(run.run(2 * 3660 + 40));
-  EXPECT_TRUE(in_order(run.lines(),
-                       {kHotSpringDone, kMonitoring, kCheck, "暂未检测到温泉结果界面，继续等待下一次监控",
-                        kMonitoring, kCheck, kResultSeen, kHotSpringDone}));
+  EXPECT_TRUE(in_order(run.lines(), {kHotSpringDone, kMonitoring, kCheck,
+                                     "暂未检测到温泉结果界面，继续等待下一次监控", kMonitoring,
+                                     kCheck, kResultSeen, kHotSpringDone}));
   EXPECT_EQ(run.count(kCheck), 2u);
   EXPECT_EQ(run.taps_in("result").size(), 2u);
   EXPECT_EQ(run.count(kHotSpringDone), 2u);
@@ -283,8 +284,9 @@ TEST(HotSpringTest, ScreensWithoutTemplatesAreKnownByTheirColours) {
     HotSpringRun run(colour_only());
     run.make(false);
     EXPECT_FALSE(run.run(60));
-    EXPECT_TRUE(in_order(run.lines(), {kResultSeen, deselect_line("(410, 235)"), kBottom,
-                                       "温泉道具添加后已确认仍在主界面，准备开始泡温泉", kHotSpringDone}));
+    EXPECT_TRUE(
+        in_order(run.lines(), {kResultSeen, deselect_line("(410, 235)"), kBottom,
+                               "温泉道具添加后已确认仍在主界面，准备开始泡温泉", kHotSpringDone}));
     EXPECT_EQ(run.taps_in("main").back(), "1175,608");
   }
   // The main screen needs both its colours.

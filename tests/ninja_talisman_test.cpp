@@ -75,7 +75,8 @@ TEST(NinjaTalismanTest, FullBagFeedsEightOfTenMaterialsAndLeavesOutTargetDimAndS
        "[忍符] 检测到忍符背包已满，开始清理", "[忍符] 点击 purple_option.png: (755, 222)",
        "[忍符] 选中紫色 1 级忍符: (870, 220)", "[忍符] 本次共选择 8 个紫色 1 级材料",
        "[忍符] 点击 confirm_upgrade.png: (640, 648)", "[忍符] 已消耗 1 级材料，准备继续许愿",
-       "[忍符] 检测到忍符背包已满，开始清理", "[忍符] 当前列表中未找到紫色 1 级忍符", kTalismanStopped}));
+       "[忍符] 检测到忍符背包已满，开始清理", "[忍符] 当前列表中未找到紫色 1 级忍符",
+       kTalismanStopped}));
   EXPECT_EQ(run->lines().back(), kTalismanStopped);
   EXPECT_EQ(run->count("[忍符] 右侧达摩亮度 95.0 / 左侧 60.0 -> 普通"), 1u);
   EXPECT_EQ(run->taps_in("draw_lit"), (Lines{"1040,330"}));
@@ -212,9 +213,9 @@ TEST(NinjaTalismanTest, FiveFailedWishesOrAnUnreachablePageEndTheRun) {
     std::string last_line;
     size_t failures;
   };
-  for (const auto& c :
-       {Case{"flicker", 0, kTalismanStopped, 5}, Case{"materials_none", 0, "[忍符] 无法进入忍符页面", 0},
-        Case{"draw", -1, "[忍符] 无法进入忍符页面", 0}}) {
+  for (const auto& c : {Case{"flicker", 0, kTalismanStopped, 5},
+                        Case{"materials_none", 0, "[忍符] 无法进入忍符页面", 0},
+                        Case{"draw", -1, "[忍符] 无法进入忍符页面", 0}}) {
     SCOPED_TRACE(c.start + " " + std::to_string(c.failing_captures));
     auto scenario = talisman_scenario();
     scenario.start = c.start;

@@ -76,10 +76,11 @@ TEST(SealTrialTest, WithoutFullDailyOneBattleEndsTheRun) {
   run.make(false);
   EXPECT_EQ(run.run(), std::nullopt);
   EXPECT_EQ(run.script->total_battles, 1);
-  EXPECT_TRUE(in_order(
-      run.lines(), {"[封印试炼] 日活拿满模式: 关闭", "[封印试炼] 战斗结果: 失败 | 战绩: 0胜 1负",
-                    "[封印试炼] 一轮战斗完成 | 战绩: 0胜 1负",
-                    "[封印试炼] 非日活模式，已完成1场战斗", "[封印试炼] 已返回主界面", kSealStopped}));
+  EXPECT_TRUE(
+      in_order(run.lines(),
+               {"[封印试炼] 日活拿满模式: 关闭", "[封印试炼] 战斗结果: 失败 | 战绩: 0胜 1负",
+                "[封印试炼] 一轮战斗完成 | 战绩: 0胜 1负", "[封印试炼] 非日活模式，已完成1场战斗",
+                "[封印试炼] 已返回主界面", kSealStopped}));
 }
 
 TEST(SealTrialTest, BanAndPickFollowThePortraitsOnTheirSides) {
@@ -245,8 +246,8 @@ TEST(SealTrialTest, AStopEndsTheCurrentWaitWithoutAFailureLine) {
   SealRun run(std::move(scenario));
   run.make(true);
   EXPECT_EQ(run.run(60), std::nullopt);
-  EXPECT_TRUE(
-      in_order(run.lines(), {"[步骤4] 等待匹配成功...", "[封印试炼] 正在停止脚本...", kSealStopped}));
+  EXPECT_TRUE(in_order(run.lines(),
+                       {"[步骤4] 等待匹配成功...", "[封印试炼] 正在停止脚本...", kSealStopped}));
   EXPECT_EQ(run.count("[封印试炼] 匹配超时或被取消"), 0u);
   EXPECT_EQ(run.lines().back(), kSealStopped);
   EXPECT_LT(*run.time_of(kSealStopped), 65.0);

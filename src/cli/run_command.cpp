@@ -4,20 +4,12 @@
 #include <thread>
 
 #include "cli/cli_context.h"
-#include "cli/daily_kinds.h"
-#include "cli/daily_run_kinds.h"
 #include "cli/script_options.h"
 #include "platform/clock.h"
 #include "platform/interrupt_watcher.h"
 #include "platform/print_sink.h"
-#include "scripts/arena/arena_script.h"
 #include "scripts/common/script_host.h"
-#include "scripts/trials/attack_defense_training_script.h"
-#include "scripts/trials/bond_duel_script.h"
-#include "scripts/trials/champion_trial_script.h"
-#include "scripts/trials/peak_trial_script.h"
-#include "scripts/trials/seal_trial_script.h"
-#include "scripts/trials/twin_trial_script.h"
+#include "scripts/common/script_registry.h"
 
 namespace quillet::cli {
 
@@ -64,7 +56,6 @@ class StopAfter {
 // Runs a script's start() on a worker thread while Ctrl-C stops it; gives
 // the exit status: 0 when the run ended by itself or was stopped after its
 // time, 1 when an error ended it, 130 after an interrupt.
-template <typename Script>
 int run_to_end(std::shared_ptr<Script> script, Clock& clock, std::optional<double> stop_after) {
   InterruptWatcher watcher([script] {
     print("收到中断，正在停止脚本...");
@@ -81,82 +72,19 @@ int run_to_end(std::shared_ptr<Script> script, Clock& clock, std::optional<doubl
   return watcher.interrupted() ? 130 : 0;
 }
 
-// Builds the script of one kind from the device, path, arena options and the
-// kind's own key (role, strategy), if it has one.
-using Factory = std::function<std::shared_ptr<ArenaScript>(const CliContext&, const ArenaOptions&,
-                                                           const std::optional<std::string>& own)>;
-
-struct Kind {
-  std::optional<std::string> own_key;
-  Factory make;
-};
-
-const std::map<std::string, Kind>& kinds() {
-  static const std::map<std::string, Kind> table = {
-      {"arena",
-       {std::nullopt,
-        [](const CliContext& c, const ArenaOptions& o, const std::optional<std::string>&) {
-          return std::make_shared<ArenaScript>(c.device_id.value_or(""), c.adb_path, o, c.runtime);
-        }}},
-      {"peak_trial",
-       {std::nullopt,
-        [](const CliContext& c, const ArenaOptions& o, const std::optional<std::string>&) {
-          return std::make_shared<PeakTrialScript>(c.device_id.value_or(""), c.adb_path, o,
-                                                   c.runtime);
-        }}},
-      {"twin_trial",
-       {"role",
-        [](const CliContext& c, const ArenaOptions& o, const std::optional<std::string>& role) {
-          return std::make_shared<TwinTrialScript>(c.device_id.value_or(""), c.adb_path, o,
-                                                   role.value_or("captain"), c.runtime);
-        }}},
-      {"attack_defense",
-       {"strategy",
-        [](const CliContext& c, const ArenaOptions& o, const std::optional<std::string>& s) {
-          return std::make_shared<AttackDefenseTrainingScript>(c.device_id.value_or(""), c.adb_path,
-                                                               o, s.value_or("daily"), c.runtime);
-        }}},
-      {"bond_duel",
-       {std::nullopt,
-        [](const CliContext& c, const ArenaOptions& o, const std::optional<std::string>&) {
-          return std::make_shared<BondDuelScript>(c.device_id.value_or(""), c.adb_path, o,
-                                                  c.runtime);
-        }}},
-      // max_matches is the champion's own target; the arena's limit is dropped.
-      {"champion_trial",
-       {std::nullopt,
-        [](const CliContext& c, const ArenaOptions& o, const std::optional<std::string>&) {
-          return std::make_shared<ChampionTrialScript>(c.device_id.value_or(""), c.adb_path,
-                                                       o.max_matches, o, c.runtime);
-        }}},
-  };
-  return table;
-}
-
-// The seal trial takes no arena options, only full_daily.
-int run_seal_trial(CliContext& context, std::map<std::string, std::string>& settings,
-                   std::optional<double> stop_after) {
-  std::string error;
-  auto full_daily = take_flag(settings, "full_daily", false, error);
-  if (!full_daily)
-    return usage_error(error);
-  if (!settings.empty())
-    return usage_error("未知参数: " + settings.begin()->first);
-  auto script = std::make_shared<SealTrialScript>(context.device_id.value_or(""), context.adb_path,
-                                                  *full_daily, context.runtime);
-  return run_to_end(script, *context.runtime.clock, stop_after);
+// "run" with no kind: the usage line with every kind of the registry.
+std::string run_usage() {
+  std::string kinds;
+  for (const ScriptKind& kind : script_kinds())
+    kinds += (kinds.empty() ? "" : ", ") + kind.id;
+  return "用法: run KIND [key=value ...]  (KIND: " + kinds + ")";
 }
 
 int run(CliContext& context, const std::vector<std::string>& args) {
   if (args.empty())
-    return usage_error(
-        "用法: run KIND [key=value ...]  (KIND: arena, peak_trial, twin_trial, attack_defense, "
-        "bond_duel, champion_trial, seal_trial, alliance, sa, yabiao, ninja_fragments, "
-        "daily_combination, hot_spring, ninja_talisman, dreamland)");
-  auto kind = kinds().find(args[0]);
-  auto daily = daily_run_kinds().find(args[0]);
-  if (kind == kinds().end() && args[0] != "seal_trial" && !is_daily_chore(args[0]) &&
-      daily == daily_run_kinds().end())
+    return usage_error(run_usage());
+  const ScriptKind* kind = find_script_kind(args[0]);
+  if (!kind)
     return usage_error("未知脚本类型: " + args[0]);
   std::string error;
   auto settings = parse_key_values({args.begin() + 1, args.end()}, error);
@@ -165,40 +93,14 @@ int run(CliContext& context, const std::vector<std::string>& args) {
   auto stop_after = take_stop_after(*settings, error);
   if (!error.empty())
     return usage_error(error);
-  if (args[0] == "seal_trial")
-    return run_seal_trial(context, *settings, stop_after);
-  if (auto chore = make_daily_chore(args[0], *settings, context, error)) {
-    if (!*chore)
-      return usage_error(error);
-    return run_to_end(*chore, *context.runtime.clock, stop_after);
-  }
-  if (daily != daily_run_kinds().end()) {
-    std::shared_ptr<RunnableScript> script;
-    try {
-      script = daily->second(context, *settings, error);
-    } catch (const std::exception& failure) {
-      print(failure.what());
-      return 2;
-    }
-    if (!script)
-      return usage_error(error);
-    return run_to_end(script, *context.runtime.clock, stop_after);
-  }
-  std::optional<std::string> own;
-  if (kind->second.own_key) {
-    auto found = settings->find(*kind->second.own_key);
-    if (found != settings->end()) {
-      own = found->second;
-      settings->erase(found);
-    }
-  }
-  auto options = arena_options_from(*settings, error);
+  auto options = options_from_text(kind->options, *settings, error);
   if (!options)
     return usage_error(error);
-  std::shared_ptr<ArenaScript> script;
+  std::shared_ptr<Script> script;
   try {
     // Construction fails on a bad role or strategy, or a missing template.
-    script = kind->second.make(context, *options, own);
+    script = kind->create(context.device_id.value_or(""), context.adb_path,
+                          options->with_defaults(kind->options), context.runtime);
   } catch (const std::exception& failure) {
     print(failure.what());
     return 2;

@@ -19,12 +19,6 @@ std::optional<std::map<std::string, std::string>> parse_key_values(
 std::optional<double> take_stop_after(std::map<std::string, std::string>& settings,
                                       std::string& error);
 
-// Takes a truth value ("true"/"false" or "1"/"0") out of the settings:
-// `fallback` when the key is absent; nothing, with `error` set, when its
-// value is neither.
-std::optional<bool> take_flag(std::map<std::string, std::string>& settings, const std::string& key,
-                              bool fallback, std::string& error);
-
 // The arena's options from "key=value" settings: lists comma-separated, truth
 // values true/false, whole numbers. Unknown keys and bad values are errors.
 std::optional<ArenaOptions> arena_options_from(const std::map<std::string, std::string>& settings,

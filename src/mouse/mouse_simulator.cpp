@@ -126,6 +126,10 @@ bool MouseSimulator::key_down(const std::string& key) {
   return run_strict({"shell", "input", "keyevent", "--longpress", key}, "键盘按下失败: ");
 }
 
+bool MouseSimulator::input_plain_text(const std::string& ascii) {
+  return _run_adb("input text " + ascii).success;
+}
+
 ShellOutcome MouseSimulator::_run_adb(const std::string& shell_cmd) {
   ProcessResult result = run({"shell", shell_cmd}, kAdbInputTimeout);
   if (!result.finished())

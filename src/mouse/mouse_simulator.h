@@ -42,6 +42,9 @@ class MouseSimulator {
   bool touch_up(const Coordinate& x, const Coordinate& y);
   std::string detect_touch_event();
   bool input_text(const std::string& text, bool is_beg_script = false);
+  // Types plain ASCII (letters and digits) with the device's own "input
+  // text", without the keyboard app.
+  bool input_plain_text(const std::string& ascii);
 
   ShellOutcome _run_adb(const std::string& shell_cmd);
   std::vector<std::string> _adb_prefix() const;

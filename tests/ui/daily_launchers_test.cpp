@@ -6,6 +6,9 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "scripts/daily/alliance_script.h"
+#include "scripts/daily/sa_script.h"
+#include "scripts/daily/yabiao_script.h"
 #include "ui/stand_in_script.h"
 #include "ui/window_fixture.h"
 
@@ -21,23 +24,27 @@ class DailyLaunchersTest : public MainWindowTest {
   void SetUp() override {
     MainWindowTest::SetUp();
     customize = [this](WindowServices& services) {
-      services.make_alliance = [this](const std::string& d, const std::string& a,
-                                      const Runtime& r) {
-        alliances.push_back(std::make_shared<Alliance>(d, a, std::nullopt, r));
-        return alliances.back();
-      };
-      services.make_yabiao = [this](const std::string& d, const std::string& a,
-                                    const std::optional<std::string>& password, bool twice,
-                                    const Runtime& r) {
-        passwords.push_back(password);
-        escorts.push_back(std::make_shared<Yabiao>(d, a, std::nullopt, password, twice, r));
-        return escorts.back();
-      };
-      services.make_sa = [this](const std::string& d, const std::string& a,
-                                const std::optional<std::string>& country, const Runtime& r) {
-        adventures.push_back(std::make_shared<Sa>(d, a, country, r));
-        return adventures.back();
-      };
+      build_doubles(services,
+                    {{"alliance",
+                      [this](const std::string& d, const std::string& a, const ScriptOptions&,
+                             const Runtime& r) {
+                        alliances.push_back(std::make_shared<Alliance>(d, a, std::nullopt, r));
+                        return as_script(alliances.back());
+                      }},
+                     {"yabiao",
+                      [this](const std::string& d, const std::string& a, const ScriptOptions& o,
+                             const Runtime& r) {
+                        const auto password = o.text("tow_password");
+                        passwords.push_back(password);
+                        escorts.push_back(std::make_shared<Yabiao>(d, a, std::nullopt, password,
+                                                                   o.text("count") == "2", r));
+                        return as_script(escorts.back());
+                      }},
+                     {"sa", [this](const std::string& d, const std::string& a,
+                                   const ScriptOptions& o, const Runtime& r) {
+                        adventures.push_back(std::make_shared<Sa>(d, a, o.text("country"), r));
+                        return as_script(adventures.back());
+                      }}});
     };
   }
   void TearDown() override {
@@ -73,7 +80,7 @@ TEST_F(DailyLaunchersTest, EachStartsItsScriptWithItsSettingsAndStopReachesIt) {
   EXPECT_EQ(passwords, (std::vector<std::optional<std::string>>{std::nullopt, "12ab"}));
   EXPECT_FALSE(escorts[0]->double_run);
   EXPECT_TRUE(escorts[1]->double_run);
-  EXPECT_EQ(w.yabiao_script, escorts[1]);
+  EXPECT_EQ(object_of<Yabiao>(w.running_script("yabiao")), escorts[1]);
   // After the start line only the script file's load line of the escort's
   // coordinate-script executor.
   EXPECT_TRUE(log_lines(w).contains("开始执行: 日常任务 - 押镖×2"));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <QLabel>
 
+#include "scripts/dreamland/dreamland_script.h"
 #include "ui/stand_in_script.h"
 #include "ui/window_fixture.h"
 
@@ -17,11 +18,11 @@ class DreamlandLauncherTest : public MainWindowTest {
   void SetUp() override {
     MainWindowTest::SetUp();
     customize = [this](WindowServices& services) {
-      services.make_dreamland = [this](const std::string& d, const std::string& a,
-                                       const Runtime& r) {
-        built.push_back(std::make_shared<Dreamland>(d, a, r));
-        return built.back();
-      };
+      build_doubles(services, {{"dreamland", [this](const std::string& d, const std::string& a,
+                                                    const ScriptOptions&, const Runtime& r) {
+                                  built.push_back(std::make_shared<Dreamland>(d, a, r));
+                                  return as_script(built.back());
+                                }}});
     };
   }
   void TearDown() override {
@@ -40,7 +41,7 @@ TEST_F(DreamlandLauncherTest, TheEntryStartsTheExplorerAndStopReachesIt) {
   ASSERT_EQ(built.size(), 1u);
   built[0]->wait_started();
   EXPECT_EQ(built[0]->device_id, "emulator-5554");
-  EXPECT_EQ(w.dreamland_script, built[0]);
+  EXPECT_EQ(object_of<Dreamland>(w.running_script("dreamland")), built[0]);
   const QStringList lines = log_lines(w);
   const int begun = static_cast<int>(lines.indexOf("开始执行: 轮转活动 - 幻境探险"));
   ASSERT_GE(begun, 0);

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include "scripts/hot_spring/hot_spring_script.h"
 #include "ui/stand_in_script.h"
 #include "ui/window_fixture.h"
 
@@ -19,11 +20,12 @@ class HotSpringLauncherTest : public MainWindowTest {
   void SetUp() override {
     MainWindowTest::SetUp();
     customize = [this](WindowServices& services) {
-      services.make_hot_spring = [this](const std::string& d, const std::string& a, bool skip,
-                                        const Runtime& r) {
-        springs.push_back(std::make_shared<HotSpring>(d, a, skip, r));
-        return springs.back();
-      };
+      build_doubles(services, {{"hot_spring", [this](const std::string& d, const std::string& a,
+                                                     const ScriptOptions& o, const Runtime& r) {
+                                  springs.push_back(std::make_shared<HotSpring>(
+                                      d, a, o.flag("skip_ninja_selection"), r));
+                                  return as_script(springs.back());
+                                }}});
     };
   }
   void TearDown() override {
@@ -50,7 +52,7 @@ TEST_F(HotSpringLauncherTest, StartsWithTheCardsChoiceAndStopReachesTheNewest) {
   EXPECT_TRUE(springs[1]->skip_ninja_selection);
   EXPECT_EQ(springs[1]->device_id, "emulator-5554");
   EXPECT_EQ(springs[1]->adb_path, "/opt/adb");
-  EXPECT_EQ(w.hot_spring_script, springs[1]);
+  EXPECT_EQ(object_of<HotSpring>(w.running_script("hot_spring")), springs[1]);
   EXPECT_EQ(log_lines(w).back(), "开始执行: 日常任务 - 自动泡温泉");
 
   w.stop_script();

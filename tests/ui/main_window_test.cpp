@@ -372,7 +372,7 @@ TEST_F(MainWindowTest, LoadingFillsTheWidgetsWithoutSaving) {
   EXPECT_EQ(w.arena_max_matches_combo->currentData().toInt(), 5);
   EXPECT_EQ(w.timer_shutdown_combo->currentText(), "10 秒 (测试)");
   EXPECT_EQ(w.attack_strategy_combo->currentData().toString(), "rewards");
-  EXPECT_EQ(w.haijiao_5x_combo->currentData().toString(), "1,1,3");
+  EXPECT_EQ(w.settings().haijiao_5x_event, "1,1,3");  // a retired key: the model keeps it
   const QString log = w.log_text();
   EXPECT_TRUE(log.contains("已加载配置: ADB路径 = /sdk/adb"));
   EXPECT_FALSE(log.contains("配置已保存"));

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <thread>
 
+#include "scripts/daily/daily_kinds.h"
+#include "scripts/daily/ninja_fragments_script.h"
 #include "support/temp_dir.h"
 #include "ui/main_window/ui_thread_call.h"
 #include "ui/stand_in_script.h"
@@ -26,17 +28,22 @@ class PipelineLaunchersTest : public MainWindowTest {
   void SetUp() override {
     MainWindowTest::SetUp();
     customize = [this](WindowServices& services) {
-      services.make_ninja_fragments = [this](const std::string& d, const std::string& a, bool force,
-                                             const Runtime& r) {
-        sweeps.push_back(
-            std::make_shared<Sweep>(d, a, std::nullopt, force, records.file("sweeps.sqlite3"), r));
-        return sweeps.back();
-      };
-      services.make_daily_combination = [this](const DailyCombinationOptions& o, const Runtime& r) {
-        pipelines.push_back(
-            std::make_shared<Pipeline>(o, r, DailyStageFactories{}, DailyScreenFactory{}));
-        return pipelines.back();
-      };
+      build_doubles(
+          services,
+          {{"ninja_fragments",
+            [this](const std::string& d, const std::string& a, const ScriptOptions& o,
+                   const Runtime& r) {
+              sweeps.push_back(std::make_shared<Sweep>(d, a, std::nullopt, o.flag("force"),
+                                                       records.file("sweeps.sqlite3"), r));
+              return as_script(sweeps.back());
+            }},
+           {"daily_combination", [this](const std::string& d, const std::string& a,
+                                        const ScriptOptions& o, const Runtime& r) {
+              pipelines.push_back(std::make_shared<Pipeline>(daily_combination_options_of(d, a, o),
+                                                             r, DailyStageFactories{},
+                                                             DailyScreenFactory{}));
+              return as_script(pipelines.back());
+            }}});
     };
   }
   void TearDown() override {
@@ -91,7 +98,7 @@ TEST_F(PipelineLaunchersTest, EachPipelineGetsItsFlagsAndTheSettingsOfItsCards) 
     ASSERT_FALSE(pipelines.empty());
     auto& pipeline = *pipelines.back();
     pipeline.wait_started();
-    EXPECT_EQ(w.daily_combination_script, pipelines.back());
+    EXPECT_EQ(object_of<Pipeline>(w.running_script("daily_combination")), pipelines.back());
     const auto& o = pipeline.options;
     EXPECT_EQ(o.device_id, "emulator-5554");
     EXPECT_EQ(o.include_arena, c.arena);
@@ -188,7 +195,7 @@ TEST_F(PipelineLaunchersTest, TheSweepGetsItsForceFlagAndStopReachesIt) {
   sweeps[0]->wait_started();
   EXPECT_TRUE(sweeps[0]->force_sweep);
   EXPECT_EQ(sweeps[0]->device_id, "emulator-5554");
-  EXPECT_EQ(w.ninja_fragments_script, sweeps[0]);
+  EXPECT_EQ(object_of<Sweep>(w.running_script("ninja_fragments")), sweeps[0]);
   EXPECT_EQ(log_lines(w).mid(seen), QStringList{"开始执行: 日常任务 - 一键扫荡忍者碎片"});
   w.stop_script();
   sweeps[0]->wait_ended();

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/print_sink.h"
+#include "scripts/arena/arena_kind.h"
 #include "scripts/arena/arena_script.h"
 #include "sim_session.h"
 #include "support/sim_fixture.h"
@@ -30,12 +31,14 @@ class RunControlTest : public MainWindowTest {
   void SetUp() override {
     MainWindowTest::SetUp();
     customize = [this](WindowServices& services) {
-      services.make_arena = [this](const std::string& device, const std::string& adb,
-                                   const ArenaOptions& options, const Runtime& runtime) {
-        auto script = std::make_shared<ArenaStandIn>(device, adb, options, runtime);
-        arenas.push_back(script);
-        return script;
-      };
+      build_doubles(services,
+                    {{"arena", [this](const std::string& device, const std::string& adb,
+                                      const ScriptOptions& options, const Runtime& runtime) {
+                        auto script = std::make_shared<ArenaStandIn>(
+                            device, adb, arena_options_of(options), runtime);
+                        arenas.push_back(script);
+                        return as_script(script);
+                      }}});
       services.end_process = [this] {
         std::lock_guard<std::mutex> lock(exit_mutex);
         ++exits;
@@ -315,11 +318,12 @@ TEST_F(MainWindowTest, StartThenStopInOneTurnSendsNothingToTheDevice) {
   std::shared_ptr<HeldArena> arena;
   customize = [&](WindowServices& services) {
     services.runtime = session->runtime;
-    services.make_arena = [&](const std::string& device, const std::string& adb,
-                              const ArenaOptions& options, const Runtime& runtime) {
-      arena = std::make_shared<HeldArena>(device, adb, options, runtime);
-      return arena;
-    };
+    build_doubles(services, {{"arena", [&](const std::string& device, const std::string& adb,
+                                           const ScriptOptions& options, const Runtime& runtime) {
+                                arena = std::make_shared<HeldArena>(
+                                    device, adb, arena_options_of(options), runtime);
+                                return as_script(arena);
+                              }}});
   };
   MainWindow& w = open();
   select("竞技场功能", "基础自动挂机");

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "scripts/talisman/ninja_talisman_script.h"
 #include "ui/stand_in_script.h"
 #include "ui/window_fixture.h"
 
@@ -19,13 +20,14 @@ class TalismanLauncherTest : public MainWindowTest {
   void SetUp() override {
     MainWindowTest::SetUp();
     customize = [this](WindowServices& services) {
-      services.make_ninja_talisman = [this](const std::string& d, const std::string& a,
-                                            const std::optional<std::string>& password,
-                                            const Runtime& r) {
-        passwords.push_back(password);
-        scripts.push_back(std::make_shared<Talisman>(d, a, std::nullopt, password, r));
-        return scripts.back();
-      };
+      build_doubles(services, {{"ninja_talisman", [this](const std::string& d, const std::string& a,
+                                                         const ScriptOptions& o, const Runtime& r) {
+                                  const auto password = o.text("tow_password");
+                                  passwords.push_back(password);
+                                  scripts.push_back(
+                                      std::make_shared<Talisman>(d, a, std::nullopt, password, r));
+                                  return as_script(scripts.back());
+                                }}});
     };
   }
   void TearDown() override {
@@ -50,7 +52,7 @@ TEST_F(TalismanLauncherTest, StartsWithTheTrimmedPasswordAndStopReachesTheNewest
   scripts[1]->wait_started();
   EXPECT_EQ(passwords, (std::vector<std::optional<std::string>>{std::nullopt, "9z y8"}));
   EXPECT_EQ(scripts[1]->device_id, "emulator-5554");
-  EXPECT_EQ(w.ninja_talisman_script, scripts[1]);
+  EXPECT_EQ(object_of<Talisman>(w.running_script("ninja_talisman")), scripts[1]);
   const auto lines = log_lines(w);
   EXPECT_EQ(lines.back(), "开始执行: 日常任务 - 忍符许愿");
   EXPECT_FALSE(lines.contains("该脚本暂未开放: 日常任务 - 忍符许愿"));

@@ -11,6 +11,14 @@
 #include <stdexcept>
 #include <thread>
 
+#include "scripts/arena/arena_kind.h"
+#include "scripts/trials/attack_defense_training_script.h"
+#include "scripts/trials/bond_duel_script.h"
+#include "scripts/trials/champion_trial_script.h"
+#include "scripts/trials/peak_trial_script.h"
+#include "scripts/trials/seal_trial_script.h"
+#include "scripts/trials/trial_kinds.h"
+#include "scripts/trials/twin_trial_script.h"
 #include "ui/stand_in_script.h"
 #include "ui/window_fixture.h"
 
@@ -30,33 +38,41 @@ class TrialLaunchersTest : public MainWindowTest {
     MainWindowTest::SetUp();
     Peak::throws = false;
     customize = [this](WindowServices& services) {
-      services.make_bond_duel = [this](const std::string& d, const std::string& a,
-                                       const ArenaOptions& o, const Runtime& r) {
-        return keep(bonds, std::make_shared<Bond>(d, a, o, r));
-      };
-      services.make_attack_defense = [this](const std::string& d, const std::string& a,
-                                            const ArenaOptions& o, const std::string& s,
-                                            const Runtime& r) {
-        return keep(attacks, std::make_shared<Attack>(d, a, o, s, r));
-      };
-      services.make_twin_trial = [this](const std::string& d, const std::string& a,
-                                        const ArenaOptions& o, const std::string& role,
-                                        const Runtime& r) {
-        return keep(twins, std::make_shared<Twin>(d, a, o, role, r));
-      };
-      services.make_peak_trial = [this](const std::string& d, const std::string& a,
-                                        const ArenaOptions& o, const Runtime& r) {
-        return keep(peaks, std::make_shared<Peak>(d, a, o, r));
-      };
-      services.make_champion_trial = [this](const std::string& d, const std::string& a, int m,
-                                            const ArenaOptions& o, const Runtime& r) {
-        champion_settings.push_back(o);
-        return keep(champions, std::make_shared<Champion>(d, a, m, o, r));
-      };
-      services.make_seal_trial = [this](const std::string& d, const std::string& a, bool full,
-                                        const Runtime& r) {
-        return keep(seals, std::make_shared<Seal>(d, a, full, r));
-      };
+      build_doubles(
+          services,
+          {{"bond_duel",
+            [this](const std::string& d, const std::string& a, const ScriptOptions& o,
+                   const Runtime& r) {
+              return keep(bonds, std::make_shared<Bond>(d, a, arena_options_of(o), r));
+            }},
+           {"attack_defense",
+            [this](const std::string& d, const std::string& a, const ScriptOptions& o,
+                   const Runtime& r) {
+              return keep(attacks, std::make_shared<Attack>(d, a, arena_options_of(o),
+                                                            *o.text("strategy"), r));
+            }},
+           {"twin_trial",
+            [this](const std::string& d, const std::string& a, const ScriptOptions& o,
+                   const Runtime& r) {
+              return keep(twins,
+                          std::make_shared<Twin>(d, a, arena_options_of(o), *o.text("role"), r));
+            }},
+           {"peak_trial",
+            [this](const std::string& d, const std::string& a, const ScriptOptions& o,
+                   const Runtime& r) {
+              return keep(peaks, std::make_shared<Peak>(d, a, arena_options_of(o), r));
+            }},
+           {"champion_trial",
+            [this](const std::string& d, const std::string& a, const ScriptOptions& o,
+                   const Runtime& r) {
+              champion_settings.push_back(champion_arena_options(o));
+              return keep(champions, std::make_shared<Champion>(d, a, o.number("max_matches"),
+                                                                champion_arena_options(o), r));
+            }},
+           {"seal_trial", [this](const std::string& d, const std::string& a, const ScriptOptions& o,
+                                 const Runtime& r) {
+              return keep(seals, std::make_shared<Seal>(d, a, o.flag("full_daily"), r));
+            }}});
     };
   }
   void TearDown() override {
@@ -64,11 +80,11 @@ class TrialLaunchersTest : public MainWindowTest {
       window->stop_script();  // no worker outlives its test
     MainWindowTest::TearDown();
   }
-  template <typename Script>
-  std::shared_ptr<Script> keep(std::vector<std::shared_ptr<Script>>& list,
-                               std::shared_ptr<Script> script) {
+  template <typename Double>
+  std::shared_ptr<Script> keep(std::vector<std::shared_ptr<Double>>& list,
+                               std::shared_ptr<Double> script) {
     list.push_back(script);
-    return script;
+    return as_script(script);
   }
   bool logged(const QString& line) { return log_lines(*window).contains(line); }
 
@@ -205,7 +221,8 @@ TEST_F(TrialLaunchersTest, AScriptWhoseStartThrowsLeavesTheWindowRunning) {
   ASSERT_EQ(peaks.size(), 1u);
   peaks[0]->wait_started();
   // The worker is done once it has let go of its share of the script.
-  while (peaks[0].use_count() > 2)
+  const std::shared_ptr<Script> running = w.running_script("peak_trial");
+  while (running.use_count() > 2)
     std::this_thread::yield();
   QApplication::processEvents();
   EXPECT_EQ(w.status_pill->text(), "运行中");            // the run state is left as it was

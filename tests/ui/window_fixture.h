@@ -96,4 +96,21 @@ class MainWindowTest : public ::testing::Test {
   std::unique_ptr<MainWindow> window;
 };
 
+// Routes the window's one script factory by kind: each listed kind is built
+// by its double's builder, every other kind by its own factory.
+using KindDouble =
+    std::function<std::shared_ptr<Script>(const std::string& device, const std::string& adb,
+                                          const ScriptOptions& options, const Runtime& runtime)>;
+inline void build_doubles(WindowServices& services, std::map<std::string, KindDouble> doubles) {
+  services.make_script = [doubles = std::move(doubles)](
+                             const ScriptKind& kind, const std::string& device,
+                             const std::string& adb, const ScriptOptions& options,
+                             const Runtime& runtime) {
+    auto found = doubles.find(kind.id);
+    if (found == doubles.end())
+      return kind.create(device, adb, options, runtime);
+    return found->second(device, adb, options, runtime);
+  };
+}
+
 }  // namespace quillet::ui

@@ -7,6 +7,7 @@
 
 #include "platform/print_sink.h"
 #include "scripts/arena/arena_script.h"
+#include "scripts/arena/first_turn_strip.h"
 #include "scripts/common/script_text.h"
 
 namespace quillet {
@@ -15,9 +16,6 @@ namespace {
 
 // The arena's threshold, the one find() uses.
 constexpr double kArenaThreshold = 0.7;
-
-// Where the first-move and second-move markers show at battle start.
-const cv::Rect kFirstTurnStrip{510, 300, 50, 270};
 
 // What the recovery says and does for the best-matching screen.
 struct RecoveryPlace {
@@ -100,19 +98,18 @@ bool ArenaScript::_check_first_turn() {
       auto frame = capture_frame();
       if (!frame)
         continue;
-      if (kFirstTurnStrip.x + kFirstTurnStrip.width > frame->cols ||
-          kFirstTurnStrip.y + kFirstTurnStrip.height > frame->rows) {
+      if (!first_turn_strip_fits(*frame)) {
         print("裁剪区域超出图像范围，图像尺寸: " + std::to_string(frame->cols) + "x" +
               std::to_string(frame->rows));
         pause(1);
         continue;
       }
       const cv::Mat strip = (*frame)(kFirstTurnStrip).clone();
-      if (auto first = find(strip, "jjc_first.png")) {
+      if (auto first = find(strip, kFirstTurnTemplate)) {
         print("识别到一手，置信度: " + format_confidence(first->confidence));
         return true;
       }
-      if (auto second = find(strip, "jjc_sec.png")) {
+      if (auto second = find(strip, kSecondTurnTemplate)) {
         print("识别到二手，置信度: " + format_confidence(second->confidence));
         return false;
       }

@@ -1,6 +1,7 @@
 #include "scripts/daily/alliance_script.h"
 
 #include "platform/print_sink.h"
+#include "scripts/common/screen_points.h"
 #include "scripts/common/script_text.h"
 #include "scripts/daily/daily_steps.h"
 
@@ -42,24 +43,16 @@ bool AllianceScript::wait_and_click(const std::string& template_name,
                                     const ImageRecognizer* recognizer, double interval,
                                     double threshold) {
   const ImageRecognizer& searched = recognizer ? *recognizer : alliance_;
-  const double deadline = runtime_.clock->monotonic() + kDailyButtonWait;
-  while (running) {
-    auto frame = screenshot_->capture_frame();
-    if (stopped())
-      return false;  // what the last look found is not tapped after a stop
-    if (auto found = searched.recognize(frame, template_name, threshold)) {
-      print("检测到 " + template_name + "（置信度: " + format_confidence(found->confidence) +
-            "），点击: " + format_point(found->center));
-      mouse_->click(found->center.x, found->center.y);
-      return true;
-    }
-    if (runtime_.clock->monotonic() >= deadline) {
-      print(button_wait_failed(template_name, kDailyButtonWait));
-      return false;
-    }
-    runtime_.clock->sleep(interval);
-  }
-  return false;
+  return find_and_tap(
+             steps(), searched,
+             {template_name, threshold, kDailyButtonWait, interval,
+              [&](const MatchResult& found) { return seen_and_tapped_line(template_name, found); },
+              [&] { return button_wait_failed(template_name, kDailyButtonWait); }})
+      .has_value();
+}
+
+StepContext AllianceScript::steps() const {
+  return {*screenshot_, *mouse_, *runtime_.clock, [this] { return running.load(); }};
 }
 
 void AllianceScript::_return_to_main_screen() {
@@ -120,7 +113,7 @@ void AllianceScript::close_result_screen() {
   if (stopped())
     return;
   print("未识别到close.png，按坐标(1240,35)点击");
-  mouse_->click(1240, 35);
+  mouse_->click(kBackCorner.x, kBackCorner.y);
 }
 
 void AllianceScript::start() {

@@ -12,6 +12,7 @@
 #include "scripts/common/battle_actions.h"
 #include "scripts/common/menu_navigator.h"
 #include "scripts/common/run_control.h"
+#include "scripts/common/script_steps.h"
 
 namespace quillet {
 
@@ -45,6 +46,7 @@ class AllianceScript {
 
  private:
   bool stopped() const { return !running.load(); }
+  StepContext steps() const;
   void finish();
   bool find_first_fight_button();
   void close_result_screen();

@@ -1,39 +1,53 @@
 #include "scripts/daily/daily_stages.h"
 
-#include "scripts/arena/arena_script.h"
-#include "scripts/daily/alliance_script.h"
-#include "scripts/daily/ninja_fragments_script.h"
-#include "scripts/daily/sa_script.h"
-#include "scripts/daily/yabiao_script.h"
+#include "scripts/arena/arena_kind.h"
+#include "scripts/common/script_registry.h"
 
 namespace quillet {
 
+namespace {
+
+// A stage built as a script of its kind from the registry.
+DailyStageFactory stage_of(
+    std::string kind,
+    std::function<ScriptOptions(const DailyCombinationOptions&)> options_of = {}) {
+  return [kind = std::move(kind), options_of = std::move(options_of)](
+             const DailyCombinationOptions& o, const Runtime& runtime) {
+    return create_script(kind, o.device_id, o.adb_path,
+                         options_of ? options_of(o) : ScriptOptions{}, runtime);
+  };
+}
+
+}  // namespace
+
 DailyStageFactories default_daily_stages() {
   DailyStageFactories stages;
-  // The escort and the survival adventure count as running while their
-  // coordinate-script executor does.
-  stages.escort = [](const DailyCombinationOptions& o, const Runtime& runtime) {
-    return as_stage(std::make_shared<YabiaoScript>(o.device_id, o.adb_path, std::nullopt,
-                                                   o.tow_password, true, runtime),
-                    [](const YabiaoScript& s) { return s.running(); });
-  };
-  stages.alliance = [](const DailyCombinationOptions& o, const Runtime& runtime) {
-    return as_stage(
-        std::make_shared<AllianceScript>(o.device_id, o.adb_path, std::nullopt, runtime));
-  };
-  stages.survival = [](const DailyCombinationOptions& o, const Runtime& runtime) {
-    return as_stage(std::make_shared<SaScript>(o.device_id, o.adb_path, o.country, runtime),
-                    [](const SaScript& s) { return s.running(); });
-  };
-  stages.fragments = [](const DailyCombinationOptions& o, const Runtime& runtime) {
-    return as_stage(std::make_shared<NinjaFragmentsScript>(
-        o.device_id, o.adb_path, std::nullopt, o.force_sweep, o.sweep_record_path, runtime));
-  };
-  stages.arena = [](const DailyCombinationOptions& o, const Runtime& runtime) {
+  stages.escort = stage_of("yabiao", [](const DailyCombinationOptions& o) {
+    ScriptOptions options{{"count", std::string("2")}};
+    if (o.tow_password)
+      options.set("tow_password", *o.tow_password);
+    return options;
+  });
+  stages.alliance = stage_of("alliance");
+  stages.survival = stage_of("sa", [](const DailyCombinationOptions& o) {
+    ScriptOptions options;
+    if (o.country)
+      options.set("country", *o.country);
+    return options;
+  });
+  stages.fragments = stage_of("ninja_fragments", [](const DailyCombinationOptions& o) {
+    ScriptOptions options{{"force", o.force_sweep}};
+    if (o.sweep_record_path)
+      options.set("record", *o.sweep_record_path);
+    return options;
+  });
+  stages.arena = stage_of("arena", [](const DailyCombinationOptions& o) {
     ArenaOptions settings = o.arena_settings;
     settings.advanced_mode = true;
-    return as_stage(std::make_shared<ArenaScript>(o.device_id, o.adb_path, settings, runtime));
-  };
+    ScriptOptions options;
+    set_arena_options(options, settings);
+    return options;
+  });
   return stages;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/print_sink.h"
+#include "scripts/common/screen_points.h"
 #include "scripts/common/script_text.h"
 
 namespace quillet {
@@ -23,7 +24,7 @@ void tap_close_or_corner(Screenshot& screenshot, MouseSimulator& mouse,
     return;
   }
   print("未识别到close.png，按坐标(1240,35)点击");
-  mouse.click(1240, 35);
+  mouse.click(kBackCorner.x, kBackCorner.y);
 }
 
 }  // namespace quillet

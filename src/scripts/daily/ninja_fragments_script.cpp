@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/print_sink.h"
+#include "scripts/common/key_codes.h"
+#include "scripts/common/screen_points.h"
 #include "scripts/common/script_text.h"
 
 namespace quillet {
@@ -224,15 +226,15 @@ bool NinjaFragmentsScript::sweep_ninja(const SweepNinja& ninja) {
   if (!_sleep(0.5))
     return false;
   for (int i = 0; i < 6; ++i) {
-    mouse->press_key("67");
+    mouse->press_key(kKeyDelete);
     if (!_sleep(0.1))
       return false;
   }
   print("输入忍者搜索首字母: " + ninja.name + " -> " + ninja.search_key);
-  mouse->_run_adb("input text " + ninja.search_key);  // plain ASCII: no keyboard app needed
+  mouse->input_plain_text(ninja.search_key);
   if (!running)
     return false;
-  mouse->press_key("66");
+  mouse->press_key(kKeyEnter);
   if (!_sleep(0.5))
     return false;
   for (int i = 0; i < 2; ++i) {
@@ -404,7 +406,7 @@ void NinjaFragmentsScript::return_to_main_screen() {
       click(close->center.x, close->center.y);
     } else {
       print("未识别到close.png，按坐标(1240,35)点击");
-      click(1240, 35);
+      click(kBackCorner.x, kBackCorner.y);
     }
     pause(1.0);
   }

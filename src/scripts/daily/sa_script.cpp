@@ -58,10 +58,20 @@ SaScript::SaScript(std::string device, std::string adb, std::optional<std::strin
   }
 }
 
-void SaScript::tap_found(const std::string& template_name, const MatchResult& found) {
-  print("检测到 " + template_name + "（置信度: " + format_confidence(found.confidence) +
-        "），点击: " + format_point(found.center));
-  executor_.mouse->click(found.center.x, found.center.y);
+StepContext SaScript::steps() const {
+  return {*executor_.screenshot, *executor_.mouse, *runtime_.clock, [this] { return running(); }};
+}
+
+bool SaScript::find_and_tap_within(const std::string& template_name, double wait) {
+  return find_and_tap(
+             steps(), sa_,
+             {template_name, 0.8, wait, 1.0,
+              [&](const MatchResult& found) { return seen_and_tapped_line(template_name, found); },
+              // One look that misses says nothing.
+              wait > 0 ? std::function<std::string()>(
+                             [&] { return button_wait_failed(template_name, wait); })
+                       : nullptr})
+      .has_value();
 }
 
 std::optional<MatchResult> SaScript::wait_seen(const std::string& template_name) {
@@ -83,10 +93,7 @@ std::optional<MatchResult> SaScript::wait_seen(const std::string& template_name)
 
 bool SaScript::_wait_and_click(const std::string& template_name) {
   print("等待检测: " + template_name + "...");
-  auto found = wait_seen(template_name);
-  if (found)
-    tap_found(template_name, *found);
-  return found.has_value();
+  return find_and_tap_within(template_name, kDailyButtonWait);
 }
 
 bool SaScript::_wait_for(const std::string& template_name) {
@@ -98,14 +105,7 @@ bool SaScript::_wait_for(const std::string& template_name) {
 }
 
 bool SaScript::_try_detect_and_click(const std::string& template_name) {
-  if (!running())
-    return false;
-  auto found = sa_.recognize(executor_.screenshot->capture_frame(), template_name);
-  if (!running())
-    return false;
-  if (found)
-    tap_found(template_name, *found);
-  return found.has_value();
+  return find_and_tap_within(template_name, 0);  // one look
 }
 
 bool SaScript::select_country() {

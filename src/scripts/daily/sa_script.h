@@ -7,6 +7,7 @@
 
 #include "image_recognition/image_recognizer.h"
 #include "platform/runtime.h"
+#include "scripts/common/script_steps.h"
 #include "scripts/coordinate_script_executor.h"
 
 namespace quillet {
@@ -44,7 +45,9 @@ class SaScript {
 
  private:
   std::optional<MatchResult> wait_seen(const std::string& template_name);
-  void tap_found(const std::string& template_name, const MatchResult& found);
+  StepContext steps() const;
+  // Finds and taps the template within `wait` seconds (0: one look).
+  bool find_and_tap_within(const std::string& template_name, double wait);
   bool select_country();
   bool adventure_loop();
   void handle_event(const std::string& event, const MatchResult& found);

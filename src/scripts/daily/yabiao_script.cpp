@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/print_sink.h"
+#include "scripts/common/screen_points.h"
 #include "scripts/common/script_text.h"
 #include "scripts/common/secret_text.h"
 #include "scripts/daily/daily_steps.h"
@@ -222,24 +223,31 @@ bool YabiaoScript::click_go() {
 
 bool YabiaoScript::click_ensure_hint() {
   print("等待确认提示出现...");
-  auto hint = poll_until_seen(escort_, "ensure_hint.png");
-  if (!hint || !running())
-    return false;
-  print("检测到确认提示（置信度: " + format_confidence(hint->confidence) +
-        "），点击: " + format_point(hint->center));
-  tap(*hint);
-  return true;
+  return find_and_tap_within("ensure_hint.png", [](const MatchResult& hint) {
+    return "检测到确认提示（置信度: " + format_confidence(hint.confidence) +
+           "），点击: " + format_point(hint.center);
+  });
 }
 
 bool YabiaoScript::wait_and_click(const std::string& template_name) {
   print("等待检测: " + template_name + "...");
-  auto found = poll_until_seen(escort_, template_name);
-  if (!found || !running())
-    return false;
-  print("检测到 " + template_name + "（置信度: " + format_confidence(found->confidence) +
-        "），点击: " + format_point(found->center));
-  tap(*found);
-  return true;
+  return find_and_tap_within(template_name, [&](const MatchResult& found) {
+    return seen_and_tapped_line(template_name, found);
+  });
+}
+
+StepContext YabiaoScript::steps() const {
+  return {*executor_.screenshot, *executor_.mouse, *runtime_.clock, [this] { return running(); }};
+}
+
+bool YabiaoScript::find_and_tap_within(const std::string& template_name,
+                                       std::function<std::string(const MatchResult&)> seen) {
+  // Back to back, paced by the captures alone; bounded so that a button the
+  // game never shows cannot hold the run (or a daily pipeline) for ever.
+  return find_and_tap(steps(), escort_,
+                      {template_name, 0.8, kDailyButtonWait, 0, std::move(seen),
+                       [&] { return button_wait_failed(template_name, kDailyButtonWait); }})
+      .has_value();
 }
 
 bool YabiaoScript::answer_question(const cv::Mat& frame) {
@@ -362,7 +370,7 @@ void YabiaoScript::_exit_yabiao_and_return_main() {
     return;
   }
   print("未识别到 out.png，按坐标(1240, 35)点击返回");
-  executor_.mouse->click(1240, 35);
+  executor_.mouse->click(kBackCorner.x, kBackCorner.y);
 }
 
 bool YabiaoScript::set_off(const std::string& grade) {

@@ -6,6 +6,7 @@
 
 #include "image_recognition/image_recognizer.h"
 #include "platform/runtime.h"
+#include "scripts/common/script_steps.h"
 #include "scripts/coordinate_script_executor.h"
 
 namespace quillet {
@@ -58,6 +59,11 @@ class YabiaoScript {
   std::optional<MatchResult> poll_until_seen(const ImageRecognizer& recognizer,
                                              const std::string& template_name);
   void tap(const MatchResult& found);
+  StepContext steps() const;
+  // Finds and taps the template within `kDailyButtonWait` seconds, with the
+  // caller's line for the tap.
+  bool find_and_tap_within(const std::string& template_name,
+                           std::function<std::string(const MatchResult&)> seen);
   bool set_off(const std::string& grade);
   bool answer_question(const cv::Mat& frame);
   bool handle_question_refresh();

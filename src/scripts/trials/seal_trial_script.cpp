@@ -1,13 +1,13 @@
 #include "scripts/trials/seal_trial_script.h"
 
 #include "platform/print_sink.h"
+#include "scripts/common/screen_points.h"
 #include "scripts/common/script_text.h"
 
 namespace quillet {
 
 namespace {
 
-const cv::Point kBackCorner{1240, 35};
 const cv::Point kAutoBattle{590, 650};
 const cv::Point kResultMiddle{600, 360};
 constexpr double kEntryLimit = 1500;   // seconds from the round's start to the battle

@@ -1,5 +1,6 @@
-// config.json and the widgets: loading into them, saving from them, and the
-// selection lists of the advanced arena card.
+// The settings model and config.json: the model loaded from the file and
+// shown by the cards, the cards' choices written back into it and saved, and
+// the selection lists of the advanced arena card.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -69,20 +70,13 @@ int remove_selected(QListWidget* chosen) {
 
 }  // namespace
 
-AppConfig MainWindow::config_from_widgets() const {
-  AppConfig config;
+void MainWindow::_read_cards_into(AppConfig& config) const {
   config.adb_path = adb_path_input->text().toStdString();
   config.tow_password = tow_password_input->text().toStdString();
   config.startup_animation = startup_toggle->isChecked();
   config.sa_country = sa_country_combo->currentText().toStdString();
   config.hot_spring_skip_ninja_selection = hot_spring_skip_ninja_checkbox->isChecked();
-  config.flip_adventure_difficulty = flip_adventure_difficulty_combo->currentText().toStdString();
-  config.haijiao_mode = haijiao_mode_combo->currentText().toStdString();
-  config.haijiao_5x_event = haijiao_5x_combo->currentData().toString().toStdString();
-  config.haijiao_6x_event = haijiao_6x_combo->currentData().toString().toStdString();
   config.obito_ultimate = obito_ultimate_checkbox->isChecked();
-  config.haijiao_purchase_reset = haijiao_purchase_reset_combo->currentData().toInt();
-  config.haijiao_scholar_setting = haijiao_scholar_reset_combo->currentData().toInt();
   config.timer_shutdown_seconds = timer_shutdown_combo->currentData().toInt();
   const QVariant mode = arena_match_mode_combo->currentData();
   config.arena_battle_mode = mode.isValid() ? mode.toString().toStdString() : "rank";
@@ -90,23 +84,23 @@ AppConfig MainWindow::config_from_widgets() const {
   config.champion_max_matches = champion_max_matches_combo->currentData().toInt();
   const QVariant strategy = attack_strategy_combo->currentData();
   config.attack_strategy = strategy.isValid() ? strategy.toString().toStdString() : "daily";
-  config.capture_png_only = capture_png_only_;
-  return config;
 }
 
 void MainWindow::load_config() {
-  AppConfig config = config_from_widgets();
+  // The cards' state as built is what a missing key keeps; the settings no
+  // card shows (the retired event's, the capture switch) live in the model.
+  AppConfig config = settings_;
+  _read_cards_into(config);
   loading_config_ = true;
   std::vector<std::unique_ptr<QSignalBlocker>> quiet;
   for (QComboBox* box :
-       {sa_country_combo, flip_adventure_difficulty_combo, haijiao_mode_combo, haijiao_5x_combo,
-        haijiao_6x_combo, haijiao_purchase_reset_combo, haijiao_scholar_reset_combo,
-        timer_shutdown_combo, arena_match_mode_combo, arena_max_matches_combo,
+       {sa_country_combo, timer_shutdown_combo, arena_match_mode_combo, arena_max_matches_combo,
         attack_strategy_combo, champion_max_matches_combo}) {
     quiet.push_back(std::make_unique<QSignalBlocker>(box));
   }
   const ConfigLoadStatus status =
       load_config_file(services_.config_path, *services_.secrets, config);
+  settings_ = config;
   if (status != ConfigLoadStatus::kMissing) {
     {
       const QSignalBlocker toggle(startup_toggle);
@@ -117,22 +111,15 @@ void MainWindow::load_config() {
     tow_password_input->setText(QString::fromStdString(config.tow_password));
     select_text(sa_country_combo, config.sa_country);
     hot_spring_skip_ninja_checkbox->setChecked(config.hot_spring_skip_ninja_selection);
-    select_text(flip_adventure_difficulty_combo, config.flip_adventure_difficulty);
-    select_text(haijiao_mode_combo, config.haijiao_mode);
-    select_value(haijiao_5x_combo, config.haijiao_5x_event);
-    select_value(haijiao_6x_combo, config.haijiao_6x_event);
     obito_ultimate_checkbox->setChecked(config.obito_ultimate);
-    select_value(haijiao_purchase_reset_combo, config.haijiao_purchase_reset);
-    select_value(haijiao_scholar_reset_combo, config.haijiao_scholar_setting);
     select_value(timer_shutdown_combo, config.timer_shutdown_seconds);
     select_value(arena_match_mode_combo, config.arena_battle_mode);
     select_value(arena_max_matches_combo, config.arena_max_matches);
     select_value(champion_max_matches_combo, config.champion_max_matches);
     select_value(attack_strategy_combo, config.attack_strategy);
   }
-  capture_png_only_ = config.capture_png_only;
   if (services_.runtime.capture_methods)
-    services_.runtime.capture_methods->set_reference_only(capture_png_only_);
+    services_.runtime.capture_methods->set_reference_only(settings_.capture_png_only);
   quiet.clear();
   loading_config_ = false;
 }
@@ -140,16 +127,14 @@ void MainWindow::load_config() {
 void MainWindow::save_config() {
   if (loading_config_)
     return;
-  save_config_file(services_.config_path, *services_.secrets, config_from_widgets());
+  _read_cards_into(settings_);
+  save_config_file(services_.config_path, *services_.secrets, settings_);
 }
 
 void MainWindow::connect_save_triggers() {
   connect(tow_password_input, &QLineEdit::editingFinished, this, &MainWindow::save_config);
-  for (QComboBox* box :
-       {sa_country_combo, flip_adventure_difficulty_combo, haijiao_mode_combo, haijiao_5x_combo,
-        haijiao_6x_combo, haijiao_purchase_reset_combo, haijiao_scholar_reset_combo,
-        arena_match_mode_combo, arena_max_matches_combo, champion_max_matches_combo,
-        attack_strategy_combo}) {
+  for (QComboBox* box : {sa_country_combo, arena_match_mode_combo, arena_max_matches_combo,
+                         champion_max_matches_combo, attack_strategy_combo}) {
     connect(box, qOverload<int>(&QComboBox::currentIndexChanged), this,
             [this](int) { save_config(); });
   }

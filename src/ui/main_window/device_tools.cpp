@@ -15,6 +15,7 @@
 #include "image_recognition/image_recognizer.h"
 #include "platform/print_sink.h"
 #include "platform/program_names.h"
+#include "scripts/arena/first_turn_strip.h"
 #include "scripts/common/script_text.h"
 #include "scripts/coordinate_script_executor.h"
 #include "ui/main_window/main_window.h"
@@ -188,19 +189,18 @@ void MainWindow::test_first_turn_recognition() {
       print("图像转换失败");
       return;
     }
-    const cv::Rect crop(510, 300, 50, 270);
-    if (crop.x + crop.width > frame->cols || crop.y + crop.height > frame->rows) {
+    if (!first_turn_strip_fits(*frame)) {
       print("裁剪区域超出图像范围，图像尺寸: " + std::to_string(frame->cols) + "x" +
             std::to_string(frame->rows));
       return;
     }
-    const cv::Mat roi = (*frame)(crop).clone();
+    const cv::Mat roi = (*frame)(kFirstTurnStrip).clone();
     const std::string file = "first_turn_roi_" + unix_seconds() + ".png";
     cv::imwrite(file, roi);
     print("裁剪的截图已保存到: " + file);
-    if (auto first = recognizer.recognize(roi, "jjc_first.png", 0.7)) {
+    if (auto first = recognizer.recognize(roi, kFirstTurnTemplate, 0.7)) {
       print("识别到一手，置信度: " + format_confidence(first->confidence));
-    } else if (auto second = recognizer.recognize(roi, "jjc_sec.png", 0.7)) {
+    } else if (auto second = recognizer.recognize(roi, kSecondTurnTemplate, 0.7)) {
       print("识别到二手，置信度: " + format_confidence(second->confidence));
     } else {
       print("未识别到一手或二手");

@@ -18,7 +18,6 @@
 #include <QVBoxLayout>
 
 #include "scripts/arena/arena_script.h"
-#include "scripts/daily/daily_stages.h"
 #include "ui/main_window/navigation.h"
 #include "ui/style/style_sheet.h"
 #include "ui/widgets/capsule_tabs.h"
@@ -40,75 +39,6 @@ WindowServices WindowServices::system() {
   services.available_area = [] {
     QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
-  };
-  services.make_arena = [](const std::string& device, const std::string& adb,
-                           const ArenaOptions& options, const Runtime& script_runtime) {
-    return std::make_shared<ArenaScript>(device, adb, options, script_runtime);
-  };
-  services.make_bond_duel = [](const std::string& device, const std::string& adb,
-                               const ArenaOptions& options, const Runtime& script_runtime) {
-    return std::make_shared<BondDuelScript>(device, adb, options, script_runtime);
-  };
-  services.make_attack_defense = [](const std::string& device, const std::string& adb,
-                                    const ArenaOptions& options, const std::string& strategy,
-                                    const Runtime& script_runtime) {
-    return std::make_shared<AttackDefenseTrainingScript>(device, adb, options, strategy,
-                                                         script_runtime);
-  };
-  services.make_twin_trial = [](const std::string& device, const std::string& adb,
-                                const ArenaOptions& options, const std::string& role,
-                                const Runtime& script_runtime) {
-    return std::make_shared<TwinTrialScript>(device, adb, options, role, script_runtime);
-  };
-  services.make_peak_trial = [](const std::string& device, const std::string& adb,
-                                const ArenaOptions& options, const Runtime& script_runtime) {
-    return std::make_shared<PeakTrialScript>(device, adb, options, script_runtime);
-  };
-  services.make_champion_trial = [](const std::string& device, const std::string& adb,
-                                    int max_matches, const ArenaOptions& options,
-                                    const Runtime& script_runtime) {
-    return std::make_shared<ChampionTrialScript>(device, adb, max_matches, options, script_runtime);
-  };
-  services.make_seal_trial = [](const std::string& device, const std::string& adb, bool full_daily,
-                                const Runtime& script_runtime) {
-    return std::make_shared<SealTrialScript>(device, adb, full_daily, script_runtime);
-  };
-  services.make_alliance = [](const std::string& device, const std::string& adb,
-                              const Runtime& script_runtime) {
-    return std::make_shared<AllianceScript>(device, adb, std::nullopt, script_runtime);
-  };
-  services.make_yabiao = [](const std::string& device, const std::string& adb,
-                            const std::optional<std::string>& password, bool double_run,
-                            const Runtime& script_runtime) {
-    return std::make_shared<YabiaoScript>(device, adb, std::nullopt, password, double_run,
-                                          script_runtime);
-  };
-  services.make_sa = [](const std::string& device, const std::string& adb,
-                        const std::optional<std::string>& country, const Runtime& script_runtime) {
-    return std::make_shared<SaScript>(device, adb, country, script_runtime);
-  };
-  services.make_ninja_fragments = [](const std::string& device, const std::string& adb,
-                                     bool force_sweep, const Runtime& script_runtime) {
-    return std::make_shared<NinjaFragmentsScript>(device, adb, std::nullopt, force_sweep,
-                                                  std::nullopt, script_runtime);
-  };
-  services.make_daily_combination = [](const DailyCombinationOptions& options,
-                                       const Runtime& script_runtime) {
-    return quillet::make_daily_combination(options, script_runtime);
-  };
-  services.make_hot_spring = [](const std::string& device, const std::string& adb,
-                                bool skip_ninja_selection, const Runtime& script_runtime) {
-    return std::make_shared<HotSpringScript>(device, adb, skip_ninja_selection, script_runtime);
-  };
-  services.make_ninja_talisman = [](const std::string& device, const std::string& adb,
-                                    const std::optional<std::string>& password,
-                                    const Runtime& script_runtime) {
-    return std::make_shared<NinjaTalismanScript>(device, adb, std::nullopt, password,
-                                                 script_runtime);
-  };
-  services.make_dreamland = [](const std::string& device, const std::string& adb,
-                               const Runtime& script_runtime) {
-    return std::make_shared<DreamlandScript>(device, adb, script_runtime);
   };
   // Workers still inside a capture or a sleep must not hold the exit up.
   services.end_process = [] { std::_Exit(0); };
@@ -132,21 +62,7 @@ MainWindow::MainWindow(WindowServices services, QWidget* parent)
   };
   fill(services_.secrets, defaults.secrets);
   fill(services_.available_area, defaults.available_area);
-  fill(services_.make_arena, defaults.make_arena);
-  fill(services_.make_bond_duel, defaults.make_bond_duel);
-  fill(services_.make_attack_defense, defaults.make_attack_defense);
-  fill(services_.make_twin_trial, defaults.make_twin_trial);
-  fill(services_.make_peak_trial, defaults.make_peak_trial);
-  fill(services_.make_champion_trial, defaults.make_champion_trial);
-  fill(services_.make_seal_trial, defaults.make_seal_trial);
-  fill(services_.make_alliance, defaults.make_alliance);
-  fill(services_.make_yabiao, defaults.make_yabiao);
-  fill(services_.make_sa, defaults.make_sa);
-  fill(services_.make_ninja_fragments, defaults.make_ninja_fragments);
-  fill(services_.make_daily_combination, defaults.make_daily_combination);
-  fill(services_.make_hot_spring, defaults.make_hot_spring);
-  fill(services_.make_ninja_talisman, defaults.make_ninja_talisman);
-  fill(services_.make_dreamland, defaults.make_dreamland);
+  fill(services_.make_script, defaults.make_script);
   fill(services_.end_process, defaults.end_process);
   fill(services_.confirm_close, defaults.confirm_close);
   fill(services_.executable_path, defaults.executable_path);

@@ -17,20 +17,7 @@
 #include "mouse/mouse_simulator.h"
 #include "platform/runtime.h"
 #include "scripts/arena/arena_script.h"
-#include "scripts/daily/alliance_script.h"
-#include "scripts/daily/daily_combination_script.h"
-#include "scripts/daily/ninja_fragments_script.h"
-#include "scripts/daily/sa_script.h"
-#include "scripts/daily/yabiao_script.h"
-#include "scripts/dreamland/dreamland_script.h"
-#include "scripts/hot_spring/hot_spring_script.h"
-#include "scripts/talisman/ninja_talisman_script.h"
-#include "scripts/trials/attack_defense_training_script.h"
-#include "scripts/trials/bond_duel_script.h"
-#include "scripts/trials/champion_trial_script.h"
-#include "scripts/trials/peak_trial_script.h"
-#include "scripts/trials/seal_trial_script.h"
-#include "scripts/trials/twin_trial_script.h"
+#include "scripts/common/script_kind.h"
 #include "ui/log_redirector.h"
 #include "ui/main_window/arena_selection.h"
 #include "ui/main_window/shutdown_countdown.h"
@@ -74,62 +61,16 @@ struct WindowServices {
   // The primary screen's available area (the desktop without the taskbar).
   std::function<QRect()> available_area;
   std::string manual_url = "https://code.quillet.example/quillet/quillet/wiki";
-  // Builds the arena script a launcher starts (tests put a double here).
-  std::function<std::shared_ptr<ArenaScript>(const std::string& device, const std::string& adb,
-                                             const ArenaOptions& options, const Runtime& runtime)>
-      make_arena;
-  // One factory per lobby trial, in the same form (the own option after the settings).
-  std::function<std::shared_ptr<BondDuelScript>(const std::string& device, const std::string& adb,
-                                                const ArenaOptions& options,
-                                                const Runtime& runtime)>
-      make_bond_duel;
-  std::function<std::shared_ptr<AttackDefenseTrainingScript>(
-      const std::string& device, const std::string& adb, const ArenaOptions& options,
-      const std::string& strategy, const Runtime& runtime)>
-      make_attack_defense;
-  std::function<std::shared_ptr<TwinTrialScript>(const std::string& device, const std::string& adb,
-                                                 const ArenaOptions& options,
-                                                 const std::string& role, const Runtime& runtime)>
-      make_twin_trial;
-  std::function<std::shared_ptr<PeakTrialScript>(const std::string& device, const std::string& adb,
-                                                 const ArenaOptions& options,
-                                                 const Runtime& runtime)>
-      make_peak_trial;
-  std::function<std::shared_ptr<ChampionTrialScript>(
-      const std::string& device, const std::string& adb, int max_matches,
-      const ArenaOptions& options, const Runtime& runtime)>
-      make_champion_trial;
-  std::function<std::shared_ptr<SealTrialScript>(const std::string& device, const std::string& adb,
-                                                 bool full_daily, const Runtime& runtime)>
-      make_seal_trial;
-  // The daily chores' factories: the password is nothing when the field is empty.
-  std::function<std::shared_ptr<AllianceScript>(const std::string& device, const std::string& adb,
-                                                const Runtime& runtime)>
-      make_alliance;
-  std::function<std::shared_ptr<YabiaoScript>(const std::string& device, const std::string& adb,
-                                              const std::optional<std::string>& tow_password,
-                                              bool double_run, const Runtime& runtime)>
-      make_yabiao;
-  std::function<std::shared_ptr<SaScript>(const std::string& device, const std::string& adb,
-                                          const std::optional<std::string>& country,
-                                          const Runtime& runtime)>
-      make_sa;
-  std::function<std::shared_ptr<NinjaFragmentsScript>(
-      const std::string& device, const std::string& adb, bool force_sweep, const Runtime& runtime)>
-      make_ninja_fragments;
-  std::function<std::shared_ptr<DailyCombinationScript>(const DailyCombinationOptions& options,
-                                                        const Runtime& runtime)>
-      make_daily_combination;
-  std::function<std::shared_ptr<HotSpringScript>(const std::string& device, const std::string& adb,
-                                                 bool skip_ninja_selection, const Runtime& runtime)>
-      make_hot_spring;
-  std::function<std::shared_ptr<NinjaTalismanScript>(
-      const std::string& device, const std::string& adb,
-      const std::optional<std::string>& tow_password, const Runtime& runtime)>
-      make_ninja_talisman;
-  std::function<std::shared_ptr<DreamlandScript>(const std::string& device, const std::string& adb,
-                                                 const Runtime& runtime)>
-      make_dreamland;
+  // Builds the script of a kind a launcher starts, from the options the
+  // launcher read (defaults filled in); by default the kind's own factory.
+  // Tests put doubles here.
+  std::function<std::shared_ptr<Script>(const ScriptKind& kind, const std::string& device,
+                                        const std::string& adb, const ScriptOptions& options,
+                                        const Runtime& runtime)>
+      make_script = [](const ScriptKind& kind, const std::string& device, const std::string& adb,
+                       const ScriptOptions& options, const Runtime& script_runtime) {
+        return kind.create(device, adb, options, script_runtime);
+      };
   // Ends the process after a confirmed close: by default at once, with code 0.
   std::function<void()> end_process;
   // The close confirmation; by default the dialog, true when confirmed.
@@ -222,7 +163,9 @@ class MainWindow : public QMainWindow {
   void remove_ninjas();
   void add_scripts();
   void remove_scripts();
-  AppConfig config_from_widgets() const;
+  // The settings model: what config.json holds, the cards' choices
+  // written into it at every save.
+  const AppConfig& settings() const { return settings_; }
   bool loading_config() const { return loading_config_; }
 
   // Device list (the panel's behaviour grows with the device tools).
@@ -236,7 +179,6 @@ class MainWindow : public QMainWindow {
   // Run control.
   void start_script();
   void stop_script();
-  void arena_auto_battle(bool advanced_mode);
   // The arena settings map of the advanced and match cards, in the arena's own
   // option form (the mode is the launcher's to set).
   ArenaOptions _get_arena_settings() const;
@@ -246,37 +188,13 @@ class MainWindow : public QMainWindow {
   void on_timer_shutdown_toggled(bool checked);
   void _on_shutdown_tick();
   void _force_exit();
-  void bond_duel_auto();
-  void attack_defense_training_auto();
-  void twin_trial_auto();
-  void peak_trial_auto();
-  void champion_trial_auto();
-  void seal_trial_auto();
-  // The newest of each kind; older ones live until their worker ends.
-  std::shared_ptr<ArenaScript> arena_script;
-  std::shared_ptr<BondDuelScript> bond_duel_script;
-  std::shared_ptr<AttackDefenseTrainingScript> attack_defense_script;
-  std::shared_ptr<TwinTrialScript> twin_trial_script;
-  std::shared_ptr<PeakTrialScript> peak_trial_script;
-  std::shared_ptr<ChampionTrialScript> champion_trial_script;
-  std::shared_ptr<SealTrialScript> seal_trial_script;
-  void run_alliance_task();
-  void run_yabiao_task(int count = 1);
-  void run_sa_task();
-  std::shared_ptr<AllianceScript> alliance_script;
-  std::shared_ptr<YabiaoScript> yabiao_script;
-  std::shared_ptr<SaScript> sa_script;
-  void run_ninja_fragments_task();
-  void run_daily_combination_task(bool include_arena = false, bool include_yabiao = false,
-                                  bool skip_ninja_fragments = false);
-  std::shared_ptr<NinjaFragmentsScript> ninja_fragments_script;
-  std::shared_ptr<DailyCombinationScript> daily_combination_script;
-  void run_hot_spring_task();
-  std::shared_ptr<HotSpringScript> hot_spring_script;
-  void run_ninja_talisman_task();
-  std::shared_ptr<NinjaTalismanScript> ninja_talisman_script;
-  void dreamland_explorer();
-  std::shared_ptr<DreamlandScript> dreamland_script;
+  // Starts a script of `kind` as its window entry `entry` says: the options
+  // from the cards, the kind's lines around the start, a worker of its own.
+  void launch(const ScriptKind& kind, const LaunchEntry& entry);
+  // The newest script of each kind by the kind's id; a replaced one lives
+  // until its worker ends.
+  std::map<std::string, std::shared_ptr<Script>> running_scripts;
+  std::shared_ptr<Script> running_script(const std::string& kind) const;
 
   // Device side and the debugging tasks.
   void validate_adb_path();
@@ -392,12 +310,6 @@ class MainWindow : public QMainWindow {
   QListWidget* selected_ninja_list = nullptr;
   QListWidget* available_script_list = nullptr;
   QListWidget* selected_script_list = nullptr;
-  QComboBox* flip_adventure_difficulty_combo = nullptr;
-  QComboBox* haijiao_mode_combo = nullptr;
-  QComboBox* haijiao_5x_combo = nullptr;
-  QComboBox* haijiao_6x_combo = nullptr;
-  QComboBox* haijiao_purchase_reset_combo = nullptr;
-  QComboBox* haijiao_scholar_reset_combo = nullptr;
 
   std::unique_ptr<ADBManager> adb_manager;
   std::optional<bool> adb_ok;  // nothing before any listing or validation
@@ -441,6 +353,17 @@ class MainWindow : public QMainWindow {
   void refresh_session_view();
   void welcome();
   void init_update_check();
+  // Writes the choices the cards show into `config`; the rest stays.
+  void _read_cards_into(AppConfig& config) const;
+  // The options a launcher of `kind` reads from the cards over the entry's
+  // `preset`; nothing when the launcher refuses (it has said why).
+  std::optional<ScriptOptions> _launch_options(const std::string& kind,
+                                               const ScriptOptions& preset);
+  std::optional<ScriptOptions> _pipeline_options(ScriptOptions options);
+  // The arena launcher's options for the mode asked for, logging the mode
+  // and why it falls back to the basic one.
+  ArenaOptions _arena_launch_options(bool advanced_mode) const;
+  std::optional<std::string> _password() const;
 
   // Frame handling shared by the event filter and the window's own handlers.
   bool press(const QPoint& global, QWidget* target, bool in_title_bar);
@@ -454,8 +377,7 @@ class MainWindow : public QMainWindow {
   IconSet icons_;
   QString ui_mode_ = "完整模式";
   bool loading_config_ = false;
-  // The file's capture_png_only, kept for saving: no page shows it.
-  bool capture_png_only_ = false;
+  AppConfig settings_;
   // Frame state.
   std::optional<QPoint> drag_offset_;
   bool maximized_ = false;

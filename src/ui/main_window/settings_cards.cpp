@@ -314,40 +314,11 @@ SettingsCard* MainWindow::_build_advanced_settings() {
   return card;
 }
 
-// The retired summer scripts' settings: kept in hidden widgets so that the
-// file keeps their values.
+// The retired summer scripts' cards, empty: their settings live on in the
+// settings model only, so that the file keeps their values.
 void MainWindow::build_retired_cards() {
-  auto* flip = new SettingsCard({}, {}, this);
-  flip_adventure_difficulty_combo = combo(flip);
-  for (const auto& text : ConfigOptions::flip_difficulties())
-    flip_adventure_difficulty_combo->addItem(QString::fromStdString(text));
-  flip->body->addWidget(flip_adventure_difficulty_combo);
-  _add_setting_card("flip", flip);
-
-  auto* haijiao = new SettingsCard({}, {}, this);
-  haijiao_mode_combo = combo(haijiao);
-  for (const auto& text : ConfigOptions::haijiao_modes())
-    haijiao_mode_combo->addItem(QString::fromStdString(text));
-  haijiao_5x_combo = combo(haijiao);
-  for (const auto& code : ConfigOptions::event_codes_a())
-    haijiao_5x_combo->addItem(QString::fromStdString(code), QString::fromStdString(code));
-  haijiao_5x_combo->setCurrentIndex(haijiao_5x_combo->count() - 1);
-  haijiao_6x_combo = combo(haijiao);
-  for (const auto& code : ConfigOptions::event_codes_b())
-    haijiao_6x_combo->addItem(QString::fromStdString(code), QString::fromStdString(code));
-  haijiao_6x_combo->setCurrentIndex(1);
-  haijiao_purchase_reset_combo = combo(haijiao);
-  for (int value : ConfigOptions::purchase_resets())
-    haijiao_purchase_reset_combo->addItem(QString::number(value), value);
-  haijiao_scholar_reset_combo = combo(haijiao);
-  for (int value : ConfigOptions::scholar_settings())
-    haijiao_scholar_reset_combo->addItem(QString::number(value), value);
-  for (auto* box : {haijiao_mode_combo, haijiao_5x_combo, haijiao_6x_combo,
-                    haijiao_purchase_reset_combo, haijiao_scholar_reset_combo}) {
-    haijiao->body->addWidget(box);
-  }
-  _add_setting_card("haijiao", haijiao);
-  _add_setting_card("fishing", new SettingsCard({}, {}, this));
+  for (const char* key : {"flip", "haijiao", "fishing"})
+    _add_setting_card(key, new SettingsCard({}, {}, this));
 }
 
 void MainWindow::_apply_settings_for(const QString& function_name, const QString& script_name) {

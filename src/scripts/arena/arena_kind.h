@@ -1,0 +1,22 @@
+#pragma once
+
+#include <vector>
+
+#include "scripts/arena/arena_script.h"
+#include "scripts/common/script_kind.h"
+
+namespace quillet {
+
+// The arena settings map as options: the keys of ArenaOptions, shared by the
+// arena, the lobby and champion trials and the pipeline's arena stage.
+const std::vector<OptionSpec>& arena_option_specs();
+
+// ArenaOptions from options under arena_option_specs() (unset keys keep
+// ArenaOptions' defaults), and back.
+ArenaOptions arena_options_of(const ScriptOptions& options);
+void set_arena_options(ScriptOptions& options, const ArenaOptions& arena);
+
+// "arena": the arena's auto battle, basic or advanced.
+ScriptKind arena_kind();
+
+}  // namespace quillet
