@@ -14,7 +14,7 @@ dest="${1:-$root/build-windows/deps/src}"
 PACKAGES=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
   wine64 googletest dpkg-dev cmake xz-utils make perl tcl xvfb fonts-wqy-microhei openssl
-  zip unzip
+  zip unzip python3
 )
 
 if [ "$(id -u)" -eq 0 ]; then

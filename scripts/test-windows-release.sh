@@ -18,6 +18,8 @@ build="$(cd "${1:?usage: test-windows-release.sh BUILD_DIR [SNAPSHOT_DIR]}" && p
 snapshots="${2:-$build/docs}"
 : "${WINEPREFIX:?set WINEPREFIX (scripts/test-windows.sh makes one)}"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine reads the programs' arguments (a Chinese country's name) in the locale's charset.
+export LC_ALL=C.UTF-8
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 work="$(mktemp -d /tmp/quillet-windows-release.XXXXXX)"
@@ -45,7 +47,10 @@ fi
 
 # A private X server of a given size; DISPLAY names it.
 start_display() {  # WxH
-  [ -z "$xvfb_pid" ] || { "$wineserver" -k 2>/dev/null || true; kill "$xvfb_pid"; wait "$xvfb_pid" 2>/dev/null || true; }
+  # A Wine server left from before keeps the display it started with (or
+  # Wine's no-display driver, a screen of 1024x768): end it first.
+  "$wineserver" -k 2>/dev/null || true
+  [ -z "$xvfb_pid" ] || { kill "$xvfb_pid"; wait "$xvfb_pid" 2>/dev/null || true; }
   local number=$((100 + RANDOM % 800))
   Xvfb ":$number" -screen 0 "${1}x24" -nolisten tcp >/dev/null 2>&1 &
   xvfb_pid=$!
@@ -86,9 +91,8 @@ unpack "$install_dir"
 cp "$build/tools/window_snapshot/quillet-window-snapshot.exe" "$install_dir/"
 snapshot="$install_dir/quillet-window-snapshot.exe"
 mkdir -p "$snapshots"
-"$wine" wineboot --init >/dev/null 2>&1 || true
-
 start_display 1366x768
+"$wine" wineboot --init >/dev/null 2>&1 || true
 (cd "$install_dir" && QLT_OFFLINE=1 QLT_HOME_OFFLINE=1 QLT_SKIP_UPDATE_CHECK=1 QLT_SKIP_STARTUP=1 \
   QLT_STARTUP_DEBUG=1 "$wine" ./quillet.exe >/dev/null 2>&1 &)
 if ! "$wine" "$snapshot" --screen "$(winpath "$snapshots/quillet-exe-1366x768.png")" 15; then
@@ -149,15 +153,32 @@ cp "$work/dist-b/update.json" "$serve/m/update.json"
   printf 'subjectAltName=DNS:localhost,IP:127.0.0.1\n' >host.ext &&
   openssl x509 -req -in host.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 \
     -extfile host.ext -out host.pem >/dev/null 2>&1)
-(cd "$serve" && exec openssl s_server -quiet -accept "127.0.0.1:$port" -cert "$trip/host.pem" \
-  -key "$trip/host.key" -WWW >"$trip/server.log" 2>&1) &
+# Python's threaded server: openssl s_server -WWW answered Qt's requests under
+# Wine with nothing (it reads the query string as part of the file's name and
+# serves one connection at a time).
+serve_https='
+import http.server, ssl, sys
+root, port, cert, key = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
+class Files(http.server.SimpleHTTPRequestHandler):
+    def __init__(self, *args, **kwargs):
+        super().__init__(*args, directory=root, **kwargs)
+server = http.server.ThreadingHTTPServer(("127.0.0.1", port), Files)
+context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+context.load_cert_chain(cert, key)
+server.socket = context.wrap_socket(server.socket, server_side=True)
+server.serve_forever()
+'
+python3 -c "$serve_https" "$serve" "$port" "$trip/host.pem" "$trip/host.key" >"$trip/server.log" 2>&1 &
 server_pid=$!
 sleep 1
 
 update_root="$trip/AppData/Local/QLT/updates"
 mkdir -p "$update_root"
+# The stand-in window needs Qt's DLLs beside it: a copy of release A of its own.
+unpack "$trip/window"
+cp "$build/windows/round_trip/quillet-update-window.exe" "$trip/window/"
 window_status=0
-"$wine" "$build/windows/round_trip/quillet-update-window.exe" "https://localhost:$port/m/update.json" \
+"$wine" "$trip/window/quillet-update-window.exe" "https://localhost:$port/m/update.json" \
   "$(winpath "$trip/ca.pem")" "$(winpath "$install/quillet.exe")" "$(winpath "$update_root")" \
   "$(winpath "$trip")" >"$trip/window.log" 2>&1 || window_status=$?
 if [ "$window_status" != 0 ]; then

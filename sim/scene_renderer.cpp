@@ -7,7 +7,9 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "image_recognition/image_file.h"
 #include "platform/template_matcher_workspace.h"
+#include "platform/thread_cache.h"
 #include "png_encode.h"
 
 namespace quillet::sim {
@@ -190,8 +192,9 @@ cv::Mat SceneRenderer::render(const Scene& scene, const std::map<std::string, in
 const cv::Mat& SceneRenderer::template_image(const std::string& templ) {
   auto found = templates_.find(templ);
   if (found == templates_.end()) {
-    const std::string path = (std::filesystem::path(template_root_) / templ).string();
-    cv::Mat image = cv::imread(path, cv::IMREAD_COLOR);
+    const std::string path =
+        (std::filesystem::u8path(template_root_) / std::filesystem::u8path(templ)).u8string();
+    cv::Mat image = read_image_file(path, cv::IMREAD_COLOR);
     if (image.empty())
       throw std::runtime_error("no template " + path);
     found = templates_.emplace(templ, image).first;
@@ -243,7 +246,7 @@ std::optional<cv::Mat> SceneRenderer::frame_of_png(const std::string& png) {
   for (const Entry* given : handed_out_) {
     if (given == nullptr || given->png.size() != png.size() || given->png != png)
       continue;
-    thread_local cv::Mat target;
+    cv::Mat& target = thread_cache<struct RendererTarget, cv::Mat>();
     reclaim(target);
     given->frame.copyTo(target);
     return target;

@@ -16,6 +16,7 @@ set(QUILLET_PORTABLE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/platform/stack_trace.cpp
   ${CMAKE_CURRENT_LIST_DIR}/platform/system_paths.cpp
   ${CMAKE_CURRENT_LIST_DIR}/platform/taskbar_identity.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/platform/thread_cache.cpp
   ${CMAKE_CURRENT_LIST_DIR}/platform/windows_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/utils/base64.cpp
   ${CMAKE_CURRENT_LIST_DIR}/utils/crash_log.cpp

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/clock.h"
+#include "platform/command_line.h"
 #include "platform/interrupt_watcher.h"
 #include "platform/print_sink.h"
 #include "scenario.h"
@@ -77,7 +78,7 @@ std::string event_line(const InputEvent& event) {
 
 int main(int argc, char** argv) {
   std::string error;
-  auto options = parse_options(std::vector<std::string>(argv + 1, argv + argc), error);
+  auto options = parse_options(quillet::program_arguments(argc, argv), error);
   if (!options) {
     std::fputs(error.empty() ? "" : ("quillet-simdevice: " + error + "\n").c_str(), stderr);
     std::fputs(kUsage, error.empty() ? stdout : stderr);

@@ -4,12 +4,12 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/template_matcher_workspace.h"
+#include "platform/thread_cache.h"
 
 namespace quillet {
 
 namespace {
 
-const std::string kPngSignature("\x89PNG\r\n\x1a\n", 8);
 const std::string kTranslatedSignature("\x89PNG\r\r\n\x1a\r\n", 10);
 
 bool starts_with(const std::string& text, const std::string& prefix) {
@@ -131,7 +131,7 @@ std::optional<cv::Mat> decode_capture_frame(const std::string& bytes, std::strin
   PngHeader header;
   if (!check_header(bytes, header, error))
     return std::nullopt;
-  thread_local cv::Mat target;
+  cv::Mat& target = thread_cache<struct PngTarget, cv::Mat>();
   reclaim(target);
   // 8-bit RGB and RGBA (what screencap writes): libpng itself drops the alpha
   // and swaps to BGR while it decodes. Other layouts take the long way, whose

@@ -9,6 +9,9 @@
 
 namespace quillet {
 
+// The eight bytes every PNG file starts with.
+inline const std::string kPngSignature("\x89PNG\r\n\x1a\n", 8);
+
 // The largest screen a capture may show: at most 8192 pixels a side and
 // 8192x4608 pixels in all (beyond any phone, tablet or 8K display). A PNG
 // header that declares more is refused before anything is decoded, since the

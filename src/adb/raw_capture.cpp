@@ -4,6 +4,7 @@
 
 #include "adb/png_decode.h"
 #include "platform/template_matcher_workspace.h"
+#include "platform/thread_cache.h"
 
 namespace quillet {
 
@@ -65,7 +66,7 @@ std::optional<cv::Mat> decode_raw_capture_frame(const std::string& bytes, std::s
   const cv::Mat rows = rgba_rows(bytes, error);
   if (rows.empty())
     return std::nullopt;
-  thread_local cv::Mat target;
+  cv::Mat& target = thread_cache<struct RawTarget, cv::Mat>();
   reclaim(target);
   cv::cvtColor(rows, target, cv::COLOR_RGBA2BGR);
   return target;

@@ -1,11 +1,8 @@
-#include <string>
-#include <vector>
-
 #include "cli/cli_app.h"
+#include "platform/command_line.h"
 #include "utils/crash_log.h"
 
 int main(int argc, char** argv) {
   quillet::install_crash_handler();
-  std::vector<std::string> args(argv + 1, argv + argc);
-  return quillet::cli::run_cli(args);
+  return quillet::cli::run_cli(quillet::program_arguments(argc, argv));
 }

@@ -6,6 +6,7 @@
 #include "adb/screenshot.h"
 #include "cli/cli_context.h"
 #include "image_recognition/image_conversion.h"
+#include "image_recognition/image_file.h"
 #include "image_recognition/image_recognizer.h"
 #include "platform/print_sink.h"
 
@@ -64,7 +65,7 @@ std::optional<MatchArgs> parse(const std::vector<std::string>& args) {
 
 std::optional<cv::Mat> frame_for(CliContext& context, const MatchArgs& args) {
   if (args.image) {
-    cv::Mat frame = cv::imread(*args.image, cv::IMREAD_COLOR);
+    cv::Mat frame = read_image_file(*args.image, cv::IMREAD_COLOR);
     if (frame.empty()) {
       print("无法读取图像: " + *args.image);
       return std::nullopt;

@@ -84,6 +84,10 @@ std::unique_ptr<SecretStore> make_user_secret_store() {
   return std::make_unique<UserDataProtection>();
 }
 
+std::unique_ptr<SecretStore> make_secret_store_in(const std::string&) {
+  return std::make_unique<UserDataProtection>();
+}
+
 #else
 
 KeyFileSecretStore::KeyFileSecretStore(std::string key_file) : key_file_(std::move(key_file)) {}
@@ -173,6 +177,10 @@ SecretStore::Opened KeyFileSecretStore::open(const std::string& stored) {
 
 std::unique_ptr<SecretStore> make_user_secret_store() {
   return std::make_unique<KeyFileSecretStore>(default_secret_key_file());
+}
+
+std::unique_ptr<SecretStore> make_secret_store_in(const std::string& folder) {
+  return std::make_unique<KeyFileSecretStore>((fs::path(folder) / "secret.key").string());
 }
 
 #endif

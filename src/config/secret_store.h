@@ -68,4 +68,9 @@ std::string default_secret_key_file();
 // The platform's store: the data-protection API on Windows, the key file elsewhere.
 std::unique_ptr<SecretStore> make_user_secret_store();
 
+// A store for a program that keeps its files in `folder` (the tests' stand-in
+// windows): the data-protection API on Windows, a key file in `folder`
+// ("secret.key") elsewhere.
+std::unique_ptr<SecretStore> make_secret_store_in(const std::string& folder);
+
 }  // namespace quillet

@@ -8,11 +8,11 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "adb/png_decode.h"
+
 namespace quillet {
 
 namespace {
-
-const std::string kPngSignature("\x89PNG\r\n\x1a\n", 8);
 
 // The colour type byte of a PNG's header chunk: 0 grey, 2 RGB, 3 palette,
 // 4 grey with alpha, 6 RGBA. Gives -1 for a file that is not a PNG.

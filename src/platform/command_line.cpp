@@ -1,5 +1,13 @@
 #include "platform/command_line.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include "platform/windows_text.h"
+#endif
+
 namespace quillet {
 
 namespace {
@@ -40,6 +48,20 @@ std::string windows_command_line(const std::vector<std::string>& argv) {
     append_quoted(line, argv[i]);
   }
   return line;
+}
+
+std::vector<std::string> program_arguments(int argc, char** argv) {
+#ifdef _WIN32
+  int count = 0;
+  if (wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
+    std::vector<std::string> arguments;
+    for (int i = 1; i < count; ++i)
+      arguments.push_back(narrow(wide[i]));
+    LocalFree(wide);
+    return arguments;
+  }
+#endif
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
 
 }  // namespace quillet

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "platform/thread_cache.h"
+
 namespace quillet {
 
 namespace {
@@ -10,8 +12,7 @@ namespace {
 constexpr size_t kKeptOutputCapacity = size_t(32) << 20;
 
 std::string& spare_output_buffer() {
-  thread_local std::string spare;
-  return spare;
+  return thread_cache<struct SpareOutput, std::string>();
 }
 
 }  // namespace

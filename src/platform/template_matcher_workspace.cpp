@@ -6,6 +6,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/template_matcher.h"
+#include "platform/thread_cache.h"
 
 namespace quillet {
 
@@ -13,8 +14,7 @@ namespace {
 
 // The working memory of the calling thread, freed when the thread ends.
 std::vector<std::unique_ptr<MatcherWorkspace>>& thread_pool() {
-  thread_local std::vector<std::unique_ptr<MatcherWorkspace>> pool;
-  return pool;
+  return thread_cache<struct MatcherPool, std::vector<std::unique_ptr<MatcherWorkspace>>>();
 }
 
 }  // namespace

@@ -26,7 +26,11 @@ int main(int argc, char** argv) {
   qputenv("QLT_SKIP_UPDATE_CHECK", "1");
   qunsetenv("QLT_OFFLINE");
   QApplication app(argc, argv);
-  QFile ca(QString::fromLocal8Bit(argv[2]));
+  // Qt's own reading of the command line: on Windows argv is in the ANSI
+  // code page, where a folder with a Chinese name turns into question marks.
+  const QStringList given = QCoreApplication::arguments();
+  const auto arg = [&given](int i) { return given.value(i).toStdString(); };
+  QFile ca(given.value(2));
   if (!ca.open(QIODevice::ReadOnly))
     return 3;
   const QList<QSslCertificate> authority = QSslCertificate::fromData(ca.readAll());
@@ -36,24 +40,24 @@ int main(int argc, char** argv) {
   runner->fallback = testing::FakeRunner::exited(0, "List of devices attached\n\n");
   ui::WindowServices services;
   services.runtime.runner = runner;
-  const std::string work = argv[5];
+  const std::string work = arg(5);
   services.config_path = work + "/config.json";
-  services.secrets = std::make_shared<KeyFileSecretStore>(work + "/secret.key");
+  services.secrets = make_secret_store_in(work);
   services.available_area = [] { return QRect(0, 0, 1920, 1040); };
-  services.update_check.manifest_url = argv[1];
+  services.update_check.manifest_url = arg(1);
   services.update_check.hosts = {"localhost", ""};
   services.update_check.http.extra_ca_certificates = authority;
   services.update_download.http.extra_ca_certificates = authority;
   services.update_download.referer = "https://code.quillet.example/";
   services.update_download.log_path = update::download_log_path();
-  services.update_root = argv[4];
-  const std::string exe = argv[3];
+  services.update_root = arg(4);
+  const std::string exe = arg(3);
   services.executable_path = [exe] { return exe; };
   services.start_detached = [](const QString& program, const QStringList& arguments,
                                const QString& working_directory) {
-    std::vector<std::string> argv = {program.toStdString()};
+    std::vector<std::string> command = {program.toStdString()};
     for (const QString& argument : arguments)
-      argv.push_back(argument.toStdString());
+      command.push_back(argument.toStdString());
     const QByteArray swap = qgetenv("QUILLET_SWAP_PACKAGE");
     const int package = arguments.indexOf("--package");
     if (!swap.isEmpty() && package >= 0 && package + 1 < arguments.size()) {
@@ -64,7 +68,7 @@ int main(int argc, char** argv) {
     qputenv("QLT_OFFLINE", "1");
     qputenv("QLT_HOME_OFFLINE", "1");
     qputenv("QLT_STARTUP_DEBUG", "1");
-    return QString::fromStdString(start_detached_process(argv, working_directory.toStdString()));
+    return QString::fromStdString(start_detached_process(command, working_directory.toStdString()));
   };
   services.show_message = [](QWidget*, bool, bool, const QString& title, const QString& text) {
     std::cerr << "message: " << title.toStdString() << ": " << text.toStdString() << "\n";
