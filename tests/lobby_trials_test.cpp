@@ -216,3 +216,57 @@ TEST(LobbyTrialConstructionTest, AnUnknownRoleFailsBeforeAnyDeviceWork) {
 
 }  // namespace
 }  // namespace quillet
+
+namespace quillet {
+namespace {
+
+// A stop in the battle opening (at each of the first device entries after
+// the battle mark was seen): the run ends within a second, without another
+// capture or tap, and no line tells of the auto-battle tap or of a shared
+// battle setup that was not done.
+template <typename Script, typename... Args>
+void stop_in_the_opening(const std::string& scenario_file, const std::string& setup_line,
+                         Args... args) {
+  for (size_t entry = 1; entry <= 4; ++entry) {
+    SCOPED_TRACE(entry);
+    testing::TrialRun<Script> run(trial_scenario(scenario_file));
+    run.make(args...);
+    auto& device = *run.session.device;
+    std::optional<double> stopped_at;
+    size_t record_at_stop = 0, lines_at_stop = 0, after_mark = 0;
+    device.set_record_listener([&](const sim::InputEvent&) {
+      if (stopped_at || run.count("识别到战斗开始标志") == 0 || ++after_mark < entry)
+        return;
+      stopped_at = run.session.clock->monotonic();
+      record_at_stop = device.record().size();
+      lines_at_stop = run.lines().size();
+      run.script->stop();
+    });
+    run.run();
+    ASSERT_TRUE(stopped_at);
+    EXPECT_LE(run.session.clock->monotonic() - *stopped_at, 1.0);
+    EXPECT_EQ(device.record().size(), record_at_stop);
+    const Lines lines = run.lines();
+    for (size_t i = lines_at_stop; i < lines.size(); ++i) {
+      EXPECT_EQ(lines[i].find("点击自动战斗按钮"), std::string::npos) << lines[i];
+      EXPECT_NE(lines[i], setup_line);
+    }
+  }
+}
+
+TEST(LobbyTrialStopTest, AStopInTheBattleOpeningEndsAtOnceAndClaimsNothing) {
+  {
+    SCOPED_TRACE("twin trial");
+    stop_in_the_opening<TwinTrialScript>("twin_trial.json",
+                                         "[双生试炼] 已执行共享战斗设置，等待结算", ArenaOptions{},
+                                         std::string("captain"));
+  }
+  {
+    SCOPED_TRACE("peak trial");
+    stop_in_the_opening<PeakTrialScript>("peak_trial.json",
+                                         "[巅峰试炼] 已执行共享战斗设置，等待结算", ArenaOptions{});
+  }
+}
+
+}  // namespace
+}  // namespace quillet

@@ -19,6 +19,18 @@ inline bool sleep_with_check(Clock& clock, const std::atomic<bool>& running, dou
   return true;
 }
 
+// Sleeps `seconds` to the full, unrounded length while `running` stays set,
+// looking at it at least every 0.1 s, and ends as soon as it is found
+// cleared: a fixed pause between steps that a stop does not wait out.
+inline void pause_while_running(Clock& clock, const std::atomic<bool>& running, double seconds) {
+  constexpr double kSlice = 0.1;
+  while (running.load() && seconds > 1e-9) {
+    const double slice = seconds < kSlice + 1e-9 ? seconds : kSlice;
+    clock.sleep(slice);
+    seconds -= slice;
+  }
+}
+
 // Marks the start of a run on `running`, unless a stop was asked before it
 // began (`stop_asked`): such a stop is kept, never overwritten, and the run
 // begins stopped. Gives whether the run may go on. Setting the flag before

@@ -27,7 +27,9 @@ SealTrialScript::SealTrialScript(std::string device, std::string adb, bool daily
       screenshot_(std::make_shared<Screenshot>(adb_path, device_id, std::nullopt, runtime_)),
       mouse_(std::make_shared<MouseSimulator>(adb_path, device_id, std::nullopt, runtime_)),
       recognizer_("assets/templates/seal_trial", runtime_.matcher),
-      menu_recognizer_("assets/templates/menu", runtime_.matcher) {}
+      menu_recognizer_("assets/templates/menu", runtime_.matcher) {
+  screenshot_->set_stop_check([this] { return stop_asked.load(); });
+}
 
 void SealTrialScript::start() {
   begin_run(running, stop_asked);
