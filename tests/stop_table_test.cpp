@@ -228,7 +228,10 @@ std::vector<Kind> kinds(const std::string& record_path) {
          return handle(std::make_shared<HotSpringScript>("", "adb", false, r));
        },
        "",
-       {kHotSpringSelection, kHotSpringEnjoy}},
+       {kHotSpringSelection, kHotSpringEnjoy},
+       // The selection goes on after a stop, but its captures are refused:
+       // the bottom avatars are then tapped at their fallback places.
+       {"未能识别到底部足够的忍者头像，使用备用坐标补选"}},
       {"talisman", [] { return scenario_of("ninja_talisman.json"); },
        [](const Runtime& r) {
          return handle(std::make_shared<NinjaTalismanScript>("", "adb", std::nullopt, "1234", r));

@@ -2,7 +2,6 @@
 
 #include "image_recognition/image_conversion.h"
 #include "platform/print_sink.h"
-#include "scripts/common/run_control.h"
 #include "scripts/common/script_text.h"
 
 namespace quillet {
@@ -61,7 +60,7 @@ bool BattleActions::wait_for_battle_start(double interval, double threshold) {
         return true;
       }
     }
-    pause_while_running(*runtime_.clock, running_, interval);
+    runtime_.clock->sleep(interval);
   }
   return false;
 }
@@ -78,7 +77,7 @@ std::optional<std::string> BattleActions::wait_for_battle_end(double interval, d
         return std::string("defeat");
       }
     }
-    pause_while_running(*runtime_.clock, running_, interval);
+    runtime_.clock->sleep(interval);
   }
   return std::nullopt;
 }

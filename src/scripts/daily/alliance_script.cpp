@@ -27,9 +27,7 @@ AllianceScript::AllianceScript(std::string device, std::string adb,
       alliance_("assets/templates/alliance", runtime_.matcher),
       common_("assets/templates/common", runtime_.matcher),
       navigator_(screenshot_, mouse_, runtime_),
-      battle_(screenshot_, mouse_, runtime_) {
-  screenshot_->set_stop_check([this] { return stop_asked.load(); });
-}
+      battle_(screenshot_, mouse_, runtime_) {}
 
 void AllianceScript::stop() {
   ask_stop(running, stop_asked);
@@ -60,7 +58,7 @@ StepContext AllianceScript::steps() const {
 
 void AllianceScript::_return_to_main_screen() {
   print("返回主界面...");
-  pause_while_running(*runtime_.clock, running, 1.0);
+  runtime_.clock->sleep(1.0);
   tap_close_or_corner(*screenshot_, *mouse_, common_);
 }
 
@@ -86,7 +84,7 @@ bool AllianceScript::find_first_fight_button() {
         mouse_->click(found->center.x, found->center.y);
         return true;
       }
-      pause_while_running(*runtime_.clock, running, 1.0);
+      runtime_.clock->sleep(1.0);
     }
     if (stopped())
       return false;
@@ -99,7 +97,7 @@ bool AllianceScript::find_first_fight_button() {
 
 void AllianceScript::close_result_screen() {
   mouse_->click(640, 360);
-  pause_while_running(*runtime_.clock, running, 1.0);
+  runtime_.clock->sleep(1.0);
   print("等待关闭图标...");
   for (int poll = 0; poll < kClosePolls && !stopped(); ++poll) {
     auto frame = screenshot_->capture_frame();
@@ -111,7 +109,7 @@ void AllianceScript::close_result_screen() {
       mouse_->click(close->center.x, close->center.y);
       return;
     }
-    pause_while_running(*runtime_.clock, running, 1.0);
+    runtime_.clock->sleep(1.0);
   }
   if (stopped())
     return;
@@ -138,7 +136,7 @@ void AllianceScript::start() {
     running = false;
     return;
   }
-  pause_while_running(*runtime_.clock, running, 1.5);
+  runtime_.clock->sleep(1.5);
   if (stopped())
     return;
   print("检测试炼按钮...");
@@ -160,7 +158,7 @@ void AllianceScript::start() {
   print("点击试炼: " + format_point(trial->center));
   mouse_->click(trial->center.x, trial->center.y);
 
-  pause_while_running(*runtime_.clock, running, 1.0);
+  runtime_.clock->sleep(1.0);
   if (stopped())
     return;
   if (!wait_and_click("accept_btn.png")) {
@@ -170,12 +168,12 @@ void AllianceScript::start() {
     running = false;
     return;
   }
-  pause_while_running(*runtime_.clock, running, 0.2);
+  runtime_.clock->sleep(0.2);
   // Some states of the dialog take a second tap.
   auto again = recognize(screenshot_->capture_frame(), "accept_btn.png");
   if (again && !stopped())
     mouse_->click(again->center.x, again->center.y);
-  pause_while_running(*runtime_.clock, running, 0.5);
+  runtime_.clock->sleep(0.5);
   if (stopped())
     return;
 
@@ -185,7 +183,7 @@ void AllianceScript::start() {
     finish();
     return;
   }
-  pause_while_running(*runtime_.clock, running, 0.5);
+  runtime_.clock->sleep(0.5);
   if (stopped())
     return;
   if (!wait_and_click("fight_btn2.png")) {
@@ -193,7 +191,7 @@ void AllianceScript::start() {
     running = false;
     return;
   }
-  pause_while_running(*runtime_.clock, running, 0.5);
+  runtime_.clock->sleep(0.5);
   if (stopped())
     return;
   if (!battle_.wait_for_battle_start()) {
@@ -206,7 +204,7 @@ void AllianceScript::start() {
   battle_.click_skill(1);
   if (stopped())
     return;
-  pause_while_running(*runtime_.clock, running, 0.5);
+  runtime_.clock->sleep(0.5);
   if (stopped())
     return;
   battle_.click_auto();

@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "platform/print_sink.h"
-#include "scripts/common/run_control.h"
 #include "scripts/common/script_text.h"
 #include "scripts/daily/daily_steps.h"
 
@@ -87,7 +86,7 @@ std::optional<MatchResult> SaScript::wait_seen(const std::string& template_name)
       print(button_wait_failed(template_name, kDailyButtonWait));
       return std::nullopt;
     }
-    pause_while_running(*runtime_.clock, executor_.running, 1.0);
+    runtime_.clock->sleep(1.0);
   }
   return std::nullopt;
 }
@@ -124,7 +123,7 @@ bool SaScript::select_country() {
       return false;
     print("未检测到 " + name + "，向左拖动（第 " + std::to_string(n) + " 次）");
     executor_.mouse->swipe(640, 360, 400, 360, 500);
-    pause_while_running(*runtime_.clock, executor_.running, 2.0);
+    runtime_.clock->sleep(2.0);
     if (_try_detect_and_click(tile->second))
       return true;
   }
@@ -138,16 +137,16 @@ void SaScript::handle_event(const std::string& event, const MatchResult& found) 
     mouse.click(640, 710);
   } else if (event == "buff_select.png") {
     mouse.click(640, 360);
-    pause_while_running(*runtime_.clock, executor_.running, 0.5);
+    runtime_.clock->sleep(0.5);
     if (running())
       mouse.click(found.center.x, found.center.y);
   } else if (event == "stone.png") {
     // Only the free stone is ever taken: the offer is closed otherwise.
     mouse.click(found.center.x, found.center.y);
-    pause_while_running(*runtime_.clock, executor_.running, 1.0);
+    runtime_.clock->sleep(1.0);
     // Both look at the flag first: no tap of the dialog after a stop.
     _try_detect_and_click("stone_get_free.png");
-    pause_while_running(*runtime_.clock, executor_.running, 1.0);
+    runtime_.clock->sleep(1.0);
     _try_detect_and_click("stone_close.png");
   } else {
     mouse.click(found.center.x, found.center.y);
@@ -182,7 +181,7 @@ bool SaScript::adventure_loop() {
     auto seen = sa_.recognize_first(frame, events_);
     frame.reset();
     if (!seen) {
-      pause_while_running(*runtime_.clock, executor_.running, 0.5);
+      runtime_.clock->sleep(0.5);
       continue;
     }
     if (!running())
@@ -195,7 +194,7 @@ bool SaScript::adventure_loop() {
     handle_event(event, seen->second);
     if (event == "card.png")
       card_seen = true;
-    pause_while_running(*runtime_.clock, executor_.running, 1.0);
+    runtime_.clock->sleep(1.0);
   }
   return false;
 }
@@ -203,10 +202,10 @@ bool SaScript::adventure_loop() {
 void SaScript::back_out() {
   print("返回菜单界面...");
   tap_close_or_corner(*executor_.screenshot, *executor_.mouse, common_);
-  pause_while_running(*runtime_.clock, executor_.running, 1.0);
+  runtime_.clock->sleep(1.0);
   print("返回主界面...");
   tap_close_or_corner(*executor_.screenshot, *executor_.mouse, common_);
-  pause_while_running(*runtime_.clock, executor_.running, 1.0);
+  runtime_.clock->sleep(1.0);
   if (auto main = menu_.recognize(executor_.screenshot->capture_frame(), "zhanli.png", 0.7)) {
     print("识别到主界面标识zhanli.png（置信度: " + format_confidence(main->confidence) + "）");
     print("已成功返回主界面");
@@ -237,7 +236,7 @@ void SaScript::start() {
     executor_.stop();
     return;
   }
-  pause_while_running(*runtime_.clock, executor_.running, 5.0);
+  runtime_.clock->sleep(5.0);
   _try_detect_and_click("fight.png");
   adventure_loop();
   executor_.stop();
