@@ -57,6 +57,11 @@ struct BackOut {
   const char* rule;
   std::function<bool(const sim::InputEvent&)> fits;
   int most;  // times it may come
+  // A way back to the main screen looks where it taps and pauses between
+  // its taps: the captures and the seconds of pauses it may take, once, when
+  // it ran.
+  int looks = 0;
+  double pauses = 0;
 };
 
 bool tap_at(const sim::InputEvent& e, const std::string& at) {
@@ -72,11 +77,11 @@ bool close_tap(const sim::InputEvent& e) {
 const BackOut kAllianceBackOut = {
     "Stop while waiting for \"fight_btn2.png\" or for battle start: the script still backs out "
     "to the main screen once, then ends.",
-    close_tap, 1};
+    close_tap, 1, 1, 1.0};
 const BackOut kSurvivalBackOut = {
     "A stop inside the adventure loop still logs \"生存探险任务执行完毕\" and taps its way back "
-    "to the main screen (two close steps).",
-    close_tap, 2};
+    "to the main screen (two close steps and a look for the main screen).",
+    close_tap, 2, 3, 2.0};
 const BackOut kHotSpringSelection = {
     "The ninja selection does not check the flag, so a stop during the selection still lets its "
     "remaining taps happen without pauses.",
@@ -252,7 +257,8 @@ std::vector<Kind> kinds(const std::string& record_path) {
 
 // How long start() may take to come back after a stop, from the end of the
 // device command running at it (the stop comes from the device's record, so
-// inside a command): waits look at the flag at least every 0.1 s.
+// inside a command): waits look at the flag at least every 0.1 s. A
+// back-out's own commands and pauses come on top.
 constexpr double kReturnBound = 1;
 
 // Lines that say a tap or a step on the device was done; none may follow a
@@ -271,13 +277,20 @@ class TimingRunner : public ProcessRunner {
   TimingRunner(std::shared_ptr<ProcessRunner> inner, std::shared_ptr<Clock> clock)
       : inner_(std::move(inner)), clock_(std::move(clock)) {}
   ProcessResult run(const std::vector<std::string>& argv, double timeout) override {
+    const bool after_stop = stopped;
+    const double began = clock_->monotonic();
     ProcessResult result = inner_->run(argv, timeout);
-    if (stopped && !running_command_end)
+    if (after_stop)
+      seconds_after_stop += clock_->monotonic() - began;
+    else if (stopped && !running_command_end)
       running_command_end = clock_->monotonic();
     return result;
   }
   bool stopped = false;
   std::optional<double> running_command_end;
+  // Spent in the commands begun after the stop: a back-out's, as any other
+  // fails the run on its own.
+  double seconds_after_stop = 0;
 
  private:
   std::shared_ptr<ProcessRunner> inner_;
@@ -381,15 +394,6 @@ Outcome run_once(const Kind& kind, std::optional<size_t> stop_at) {
   std::string& failure = outcome.failure;
   if (error)
     failure += "error after the stop: " + *error + "\n";
-  const double took =
-      session.clock->monotonic() - runner->running_command_end.value_or(*stopped_time);
-  if (took > kReturnBound + 1e-9)
-    failure += "start() came back " + std::to_string(took) + " s after the stop\n";
-  const auto record = session.device->record();
-  for (size_t i = record_before; i < record.size(); ++i) {
-    if (record[i].kind == "capture")
-      failure += "capture after the stop at " + std::to_string(record[i].time) + " s\n";
-  }
   std::vector<int> used(kind.back_outs.size(), 0);
   const auto events = session.device->events();
   for (size_t i = inputs_before; i < events.size(); ++i) {
@@ -402,6 +406,25 @@ Outcome run_once(const Kind& kind, std::optional<size_t> stop_at) {
     }
     if (!allowed)
       failure += "input after the stop: " + describe(events[i]) + "\n";
+  }
+  // What the back-outs that ran may add: their looks and their pauses.
+  int looks = 0;
+  double pauses = 0;
+  for (size_t b = 0; b < kind.back_outs.size(); ++b) {
+    if (used[b] > 0) {
+      looks += kind.back_outs[b].looks;
+      pauses += kind.back_outs[b].pauses;
+    }
+  }
+  const double took = session.clock->monotonic() -
+                      runner->running_command_end.value_or(*stopped_time) -
+                      runner->seconds_after_stop;
+  if (took > kReturnBound + pauses + 1e-9)
+    failure += "start() came back " + std::to_string(took) + " s after the stop\n";
+  const auto record = session.device->record();
+  for (size_t i = record_before; i < record.size(); ++i) {
+    if (record[i].kind == "capture" && looks-- <= 0)
+      failure += "capture after the stop at " + std::to_string(record[i].time) + " s\n";
   }
   // A back-out's taps may be told of, and so may the input the stop came
   // with (once); nothing else done after the stop.

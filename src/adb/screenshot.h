@@ -29,6 +29,24 @@ class Screenshot {
   // owner outlives this object's use.
   void set_stop_check(std::function<bool()> stopped) { stopped_ = std::move(stopped); }
 
+  // For its life the stop check is set aside: the way back to the main
+  // screen that a script still takes after a stop by design looks at the
+  // screen it taps. Made and ended on the capture's thread.
+  class BackOut {
+   public:
+    explicit BackOut(Screenshot& screenshot)
+        : screenshot_(screenshot), before_(screenshot.backing_out_) {
+      screenshot_.backing_out_ = true;
+    }
+    ~BackOut() { screenshot_.backing_out_ = before_; }
+    BackOut(const BackOut&) = delete;
+    BackOut& operator=(const BackOut&) = delete;
+
+   private:
+    Screenshot& screenshot_;
+    bool before_;
+  };
+
   // The decoded screen, or nothing (with "捕获截图失败: {error}" printed).
   std::optional<CapturedImage> capture_to_memory();
 
@@ -68,10 +86,11 @@ class Screenshot {
   template <typename Image, typename By>
   std::optional<Image> capture_falling_back(CaptureMethod method, By by);
   std::string device_key() const { return device_id.value_or(""); }
-  bool stopped() const { return stopped_ && stopped_(); }
+  bool stopped() const { return !backing_out_ && stopped_ && stopped_(); }
 
   Runtime runtime_;
   std::function<bool()> stopped_;
+  bool backing_out_ = false;
 };
 
 }  // namespace quillet

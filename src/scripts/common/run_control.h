@@ -21,13 +21,17 @@ inline bool sleep_with_check(Clock& clock, const std::atomic<bool>& running, dou
 
 // Sleeps `seconds` to the full, unrounded length while `running` stays set,
 // looking at it at least every 0.1 s, and ends as soon as it is found
-// cleared: a fixed pause between steps that a stop does not wait out.
+// cleared: a fixed pause between steps that a stop does not wait out. The
+// slices run to the end the clock names, so that an unstopped pause ends
+// where one sleep of `seconds` would.
 inline void pause_while_running(Clock& clock, const std::atomic<bool>& running, double seconds) {
   constexpr double kSlice = 0.1;
-  while (running.load() && seconds > 1e-9) {
-    const double slice = seconds < kSlice + 1e-9 ? seconds : kSlice;
-    clock.sleep(slice);
-    seconds -= slice;
+  const double end = clock.monotonic() + seconds;
+  while (running.load()) {
+    const double left = end - clock.monotonic();
+    if (left <= 0)
+      return;
+    clock.sleep(left < kSlice ? left : kSlice);
   }
 }
 

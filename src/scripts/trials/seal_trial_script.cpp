@@ -192,8 +192,8 @@ bool SealTrialScript::play_round() {
   const std::string entry = wait_for_battle(round_started);
   if (entry == "skip")
     return true;
-  if (entry == "handled_failed" || entry == "stopped")
-    return false;
+  if (entry == "handled_failed" || entry == "stopped" || !running)
+    return false;  // a stop within the last look: no word of the coming tap
   print("[步骤7] 已进入战斗，等待1.5秒后点击自动战斗按钮...");
   wait(1.5);
   if (!running)
