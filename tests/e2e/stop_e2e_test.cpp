@@ -1,8 +1,8 @@
 // A stop (Ctrl-C) of quillet-cli's runs over the real adb client, in real
 // time, at a few moments of each kind: during the first capture's method
-// measurement and in the battle opening. The run ends within a second plus
-// the device command already running, takes no capture after it, and tells
-// of no tap after it.
+// measurement, in the battle opening and in the dreamland's passes. The run
+// ends within a second plus the device command already running, takes no
+// capture after it, and tells of no tap after it.
 #include <signal.h>
 
 #include <chrono>
@@ -78,6 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The first look's measurement: the reference capture came, the others are under way.
         StopMoment{"ArenaWhileMeasuring", demo_scenario(), {"arena"}, "screencap -p ->", ""},
         StopMoment{"ArenaInTheBattleOpening", demo_scenario(), {"arena"}, "", "识别到战斗开始标志"},
+        // The dreamland's passes, which capture four times a second.
+        StopMoment{"DreamlandWhileExploring", demo_scenario(), {"dreamland"}, "", "截图正常"},
         StopMoment{"PeakTrialInTheBattleOpening",
                    get_resource_path("sim/scenarios/peak_trial.json"),
                    {"peak_trial"},
