@@ -194,6 +194,84 @@ TEST(CaptureMethodTest, AScriptGoesOnWhenTheRawWayFailsAtTheSecondLook) {
   EXPECT_EQ(session.runtime.capture_methods->chosen(""), CaptureMethod::kShellPng);
 }
 
+// An adb that hangs on captures: the reference is taken first and nothing
+// else is measured until it gave a picture, and a time-out ends the
+// measuring for good, so each later look costs one time-out at most.
+TEST(CaptureMethodTest, AHangingCaptureEndsTheMeasuringForGood) {
+  struct Case {
+    const char* name;
+    std::string scenario;
+    double first;  // virtual seconds of the first look
+    bool first_gives_screen;
+    size_t captures_after_first;  // the device's captures (hung ones leave none)
+    double later;
+    Lines lines;
+  };
+  const std::string hung = "命令超时，30 秒后已终止: adb -s emulator-5554 exec-out screencap";
+  const Case cases[] = {
+      {"every capture hangs", R"("faults": {"slow": [{"command": "screencap", "seconds": 100}]})",
+       30, false, 0, 30,
+       Lines{"捕获截图失败: 命令超时，30 秒后已终止: adb -s emulator-5554 shell screencap -p",
+             "捕获截图失败: 命令超时，30 秒后已终止: adb -s emulator-5554 shell screencap -p"}},
+      {"the raw way hangs", R"("capture_delay": {"exec-out screencap": 100})", 30.4, true, 2, 0.2,
+       Lines{"截图方式 exec-out screencap 不可用: " + hung}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StillDevice device(c.scenario);
+    const auto [first_same, first_took] = device.capture();
+    EXPECT_EQ(first_same, c.first_gives_screen);
+    EXPECT_NEAR(first_took, c.first, 1e-9);
+    EXPECT_EQ(device.captures(), c.captures_after_first);
+    EXPECT_EQ(device.methods->chosen(kSerial), CaptureMethod::kShellPng);
+    const auto [later_same, later_took] = device.capture();  // the reference alone
+    EXPECT_EQ(later_same, c.first_gives_screen);
+    EXPECT_NEAR(later_took, c.later, 1e-9);
+    EXPECT_EQ(device.printed.lines(), c.lines);
+  }
+}
+
+// A stop during the first look's measuring: no capture after it, and the
+// picture already taken is given; the device is measured another time.
+TEST(CaptureMethodTest, AStopEndsTheMeasuringBeforeItsNextCapture) {
+  StillDevice device(kRawFastest);
+  bool stop = false;
+  device.shot->set_stop_check([&stop] { return stop; });
+  device.session.device->set_record_listener([&](const sim::InputEvent& e) {
+    if (e.kind == "capture")
+      stop = true;
+  });
+  EXPECT_TRUE(device.capture().first);
+  EXPECT_EQ(device.captures(), 1u);
+  EXPECT_FALSE(device.methods->chosen(kSerial));
+  EXPECT_TRUE(device.printed.lines().empty());
+  // Stopped: nothing is captured and nothing printed.
+  EXPECT_FALSE(device.shot->capture_frame());
+  EXPECT_FALSE(device.shot->capture_to_memory());
+  EXPECT_EQ(device.captures(), 1u);
+  EXPECT_TRUE(device.printed.lines().empty());
+}
+
+// A script against an adb that hangs on every capture, stopped while a
+// capture hangs: start() ends with that capture's time-out, without another.
+TEST(CaptureMethodTest, AStopWhileTheAdbHangsEndsTheRunWithTheHangingCall) {
+  for (const double stop_at : {10.0, 45.0, 100.0}) {
+    SCOPED_TRACE(stop_at);
+    testing::PrintCapture printed;
+    auto scenario = sim::load_scenario_file(testing::test_scenario("arena.json"));
+    scenario.start = "ready";
+    scenario.faults.slow.push_back({"screencap", 100});
+    auto session = sim::make_sim_session(std::move(scenario));
+    session.runtime.capture_methods = std::make_shared<CaptureMethodRegistry>();
+    ArenaScript script("", "adb", {}, session.runtime);
+    session.clock->call_at(stop_at, [&script] { script.stop(); });
+    script.start();
+    // At most the rest of the hanging call (its 30 s bound), and a second.
+    EXPECT_LE(session.clock->monotonic() - stop_at, 30 + 1);
+    EXPECT_EQ(session.runtime.capture_methods->chosen(""), CaptureMethod::kShellPng);
+  }
+}
+
 TEST(CaptureMethodTest, ThePngSettingKeepsTheReferenceAlone) {
   StillDevice device(kRawFastest);
   device.methods->set_reference_only(true);

@@ -154,7 +154,9 @@ TEST_F(ExecutorTest, StopDuringALongWaitEndsAtTheNextStep) {
   PrintCapture printed;
   EXPECT_FALSE(ex->execute_script("s"));
   EXPECT_EQ(printed.lines().back(), "执行被用户中断");
-  EXPECT_GE(session_.clock->monotonic(), 10.0);  // the wait ran to its end
+  // The wait ends within a slice of the stop instead of running to its end.
+  EXPECT_GE(session_.clock->monotonic(), 5.0);
+  EXPECT_LE(session_.clock->monotonic(), 5.1 + 1e-9);
   EXPECT_TRUE(taps().empty());
   // A stopped executor refuses every step.
   printed.clear();

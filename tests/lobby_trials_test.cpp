@@ -216,3 +216,73 @@ TEST(LobbyTrialConstructionTest, AnUnknownRoleFailsBeforeAnyDeviceWork) {
 
 }  // namespace
 }  // namespace quillet
+
+namespace quillet {
+namespace {
+
+// The time the battle opening began ("识别到战斗开始标志，置信度: …"), if it did.
+template <typename Run>
+std::optional<double> lobby_opening_time(Run& run) {
+  for (const auto& line : run.lines()) {
+    if (line.rfind("识别到战斗开始标志", 0) == 0)
+      return run.time_of(line);
+  }
+  return std::nullopt;
+}
+
+// A stop in the battle opening, from outside the device's calls as the
+// window's would come: early and late in its five-second pause before the
+// auto-battle tap, and just after that tap. The run ends within a second,
+// without another capture or tap, and no line tells of the auto-battle tap
+// or of a shared battle setup that was not done.
+template <typename Script, typename... Args>
+void stop_in_the_opening(const std::string& scenario_file, const std::string& setup_line,
+                         Args... args) {
+  std::optional<double> opening;
+  {
+    testing::TrialRun<Script> probe(trial_scenario(scenario_file));
+    probe.make(args...);
+    probe.run();
+    opening = lobby_opening_time(probe);
+  }
+  ASSERT_TRUE(opening);
+  for (const double offset : {0.05, 2.5, 4.95, 5.2}) {
+    SCOPED_TRACE(offset);
+    testing::TrialRun<Script> run(trial_scenario(scenario_file));
+    run.make(args...);
+    auto& device = *run.session.device;
+    const double stop_at = *opening + offset;
+    size_t record_at_stop = 0, lines_at_stop = 0;
+    run.session.clock->call_at(stop_at, [&] {
+      record_at_stop = device.record().size();
+      lines_at_stop = run.lines().size();
+      run.script->stop();
+    });
+    run.run();
+    ASSERT_EQ(lobby_opening_time(run), opening);  // the same run up to the stop
+    EXPECT_LE(run.session.clock->monotonic() - stop_at, 1.0);
+    EXPECT_EQ(device.record().size(), record_at_stop);
+    const Lines lines = run.lines();
+    for (size_t i = lines_at_stop; i < lines.size(); ++i) {
+      EXPECT_EQ(lines[i].find("点击自动战斗按钮"), std::string::npos) << lines[i];
+      EXPECT_NE(lines[i], setup_line);
+    }
+  }
+}
+
+TEST(LobbyTrialStopTest, AStopInTheBattleOpeningEndsAtOnceAndClaimsNothing) {
+  {
+    SCOPED_TRACE("twin trial");
+    stop_in_the_opening<TwinTrialScript>("twin_trial.json",
+                                         "[双生试炼] 已执行共享战斗设置，等待结算", ArenaOptions{},
+                                         std::string("captain"));
+  }
+  {
+    SCOPED_TRACE("peak trial");
+    stop_in_the_opening<PeakTrialScript>("peak_trial.json",
+                                         "[巅峰试炼] 已执行共享战斗设置，等待结算", ArenaOptions{});
+  }
+}
+
+}  // namespace
+}  // namespace quillet

@@ -3,8 +3,10 @@
 // each wait and at each kind of input, on every screen it reaches from each
 // screen before it (see stop_points). After the stop the
 // device hears nothing but the back-outs the script makes after a stop by
-// design, start() comes back soon, the run's closing line is its last, and no
-// failure line follows the stop.
+// design and is never captured, start() comes back within a second of the
+// end of the device command running at the stop, the run's closing line is
+// its last, and no failure line and no line claiming an action follows the
+// stop.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -55,6 +57,11 @@ struct BackOut {
   const char* rule;
   std::function<bool(const sim::InputEvent&)> fits;
   int most;  // times it may come
+  // A way back to the main screen looks where it taps and pauses between
+  // its taps: the captures and the seconds of pauses it may take, once, when
+  // it ran.
+  int looks = 0;
+  double pauses = 0;
 };
 
 bool tap_at(const sim::InputEvent& e, const std::string& at) {
@@ -70,11 +77,11 @@ bool close_tap(const sim::InputEvent& e) {
 const BackOut kAllianceBackOut = {
     "Stop while waiting for \"fight_btn2.png\" or for battle start: the script still backs out "
     "to the main screen once, then ends.",
-    close_tap, 1};
+    close_tap, 1, 1, 1.0};
 const BackOut kSurvivalBackOut = {
     "A stop inside the adventure loop still logs \"生存探险任务执行完毕\" and taps its way back "
-    "to the main screen (two close steps).",
-    close_tap, 2};
+    "to the main screen (two close steps and a look for the main screen).",
+    close_tap, 2, 3, 2.0};
 const BackOut kHotSpringSelection = {
     "The ninja selection does not check the flag, so a stop during the selection still lets its "
     "remaining taps happen without pauses.",
@@ -226,7 +233,10 @@ std::vector<Kind> kinds(const std::string& record_path) {
          return handle(std::make_shared<HotSpringScript>("", "adb", false, r));
        },
        "",
-       {kHotSpringSelection, kHotSpringEnjoy}},
+       {kHotSpringSelection, kHotSpringEnjoy},
+       // The selection goes on after a stop, but its captures are refused:
+       // the bottom avatars are then tapped at their fallback places.
+       {"未能识别到底部足够的忍者头像，使用备用坐标补选"}},
       {"talisman", [] { return scenario_of("ninja_talisman.json"); },
        [](const Runtime& r) {
          return handle(std::make_shared<NinjaTalismanScript>("", "adb", std::nullopt, "1234", r));
@@ -245,9 +255,47 @@ std::vector<Kind> kinds(const std::string& record_path) {
   };
 }
 
-// How long start() may take to come back after a stop: the longest fixed
-// pauses the scripts finish before they look at the flag again.
-constexpr double kReturnBound = 15;
+// How long start() may take to come back after a stop, from the end of the
+// device command running at it (the stop comes from the device's record, so
+// inside a command): waits look at the flag at least every 0.1 s. A
+// back-out's own commands and pauses come on top.
+constexpr double kReturnBound = 1;
+
+// Lines that say a tap or a step on the device was done; none may follow a
+// stop unless a back-out sent it.
+bool claims_an_action(const std::string& line) {
+  for (const char* mark : {"点击位置", "点击自动战斗按钮", "已执行", "已点击"}) {
+    if (line.find(mark) != std::string::npos)
+      return true;
+  }
+  return false;
+}
+
+// The in-process adb, timing the command that runs when the stop comes.
+class TimingRunner : public ProcessRunner {
+ public:
+  TimingRunner(std::shared_ptr<ProcessRunner> inner, std::shared_ptr<Clock> clock)
+      : inner_(std::move(inner)), clock_(std::move(clock)) {}
+  ProcessResult run(const std::vector<std::string>& argv, double timeout) override {
+    const bool after_stop = stopped;
+    const double began = clock_->monotonic();
+    ProcessResult result = inner_->run(argv, timeout);
+    if (after_stop)
+      seconds_after_stop += clock_->monotonic() - began;
+    else if (stopped && !running_command_end)
+      running_command_end = clock_->monotonic();
+    return result;
+  }
+  bool stopped = false;
+  std::optional<double> running_command_end;
+  // Spent in the commands begun after the stop: a back-out's, as any other
+  // fails the run on its own.
+  double seconds_after_stop = 0;
+
+ private:
+  std::shared_ptr<ProcessRunner> inner_;
+  std::shared_ptr<Clock> clock_;
+};
 
 bool reads_as_failure(const std::string& line) {
   for (const char* mark : {"失败", "超时", "异常", "错误", "未能"}) {
@@ -308,19 +356,26 @@ std::vector<size_t> stop_points(const std::vector<sim::InputEvent>& record) {
 Outcome run_once(const Kind& kind, std::optional<size_t> stop_at) {
   testing::PrintCapture printed;
   auto session = sim::make_sim_session(kind.scenario());
+  auto runner = std::make_shared<TimingRunner>(session.runtime.runner, session.clock);
+  session.runtime.runner = runner;
   Handle script = kind.make(session.runtime);
   std::optional<double> stopped_time;
-  size_t inputs_before = 0, lines_before = 0, entries = 0;
+  size_t inputs_before = 0, lines_before = 0, entries = 0, record_before = 0;
   auto stop_now = [&] {
     stopped_time = session.clock->monotonic();
     inputs_before = session.device->events().size();
+    record_before = session.device->record().size();
     lines_before = printed.lines().size();
+    runner->stopped = true;
     script.stop();
   };
-  session.device->set_record_listener([&](const sim::InputEvent&) {
+  bool stopped_on_input = false;
+  session.device->set_record_listener([&](const sim::InputEvent& e) {
     ++entries;
-    if (stop_at && *stop_at > 0 && entries == *stop_at && !stopped_time)
+    if (stop_at && *stop_at > 0 && entries == *stop_at && !stopped_time) {
+      stopped_on_input = e.kind != "capture";
       stop_now();
+    }
   });
   // A run that lost its stop fails on the time bound instead of hanging.
   session.clock->call_at(kind.horizon, [&] { script.stop(); });
@@ -339,9 +394,6 @@ Outcome run_once(const Kind& kind, std::optional<size_t> stop_at) {
   std::string& failure = outcome.failure;
   if (error)
     failure += "error after the stop: " + *error + "\n";
-  const double took = session.clock->monotonic() - *stopped_time;
-  if (took > kReturnBound)
-    failure += "start() came back " + std::to_string(took) + " s after the stop\n";
   std::vector<int> used(kind.back_outs.size(), 0);
   const auto events = session.device->events();
   for (size_t i = inputs_before; i < events.size(); ++i) {
@@ -355,6 +407,29 @@ Outcome run_once(const Kind& kind, std::optional<size_t> stop_at) {
     if (!allowed)
       failure += "input after the stop: " + describe(events[i]) + "\n";
   }
+  // What the back-outs that ran may add: their looks and their pauses.
+  int looks = 0;
+  double pauses = 0;
+  for (size_t b = 0; b < kind.back_outs.size(); ++b) {
+    if (used[b] > 0) {
+      looks += kind.back_outs[b].looks;
+      pauses += kind.back_outs[b].pauses;
+    }
+  }
+  const double took = session.clock->monotonic() -
+                      runner->running_command_end.value_or(*stopped_time) -
+                      runner->seconds_after_stop;
+  if (took > kReturnBound + pauses + 1e-9)
+    failure += "start() came back " + std::to_string(took) + " s after the stop\n";
+  const auto record = session.device->record();
+  for (size_t i = record_before; i < record.size(); ++i) {
+    if (record[i].kind == "capture" && looks-- <= 0)
+      failure += "capture after the stop at " + std::to_string(record[i].time) + " s\n";
+  }
+  // A back-out's taps may be told of, and so may the input the stop came
+  // with (once); nothing else done after the stop.
+  const bool backed_out = std::any_of(used.begin(), used.end(), [](int n) { return n > 0; });
+  int told_of_stop_input = 0;
   const Lines lines = printed.lines();
   if (!kind.closing.empty() && (lines.empty() || lines.back() != kind.closing))
     failure += "last line: " + (lines.empty() ? std::string("none") : lines.back()) + "\n";
@@ -363,6 +438,9 @@ Outcome run_once(const Kind& kind, std::optional<size_t> stop_at) {
                            kind.stop_lines.end();
     if (reads_as_failure(lines[i]) && !stop_line)
       failure += "failure line after the stop: " + lines[i] + "\n";
+    if (claims_an_action(lines[i]) && !backed_out &&
+        !(stopped_on_input && told_of_stop_input++ == 0))
+      failure += "line claiming an action after the stop: " + lines[i] + "\n";
   }
   return outcome;
 }

@@ -55,12 +55,14 @@ Screenshot::Screenshot(std::string path, std::optional<std::string> device,
       runtime_(std::move(runtime)) {}
 
 std::optional<std::string> Screenshot::fetch_capture(CaptureMethod method, std::string& error,
-                                                     bool* device_gone) {
+                                                     bool* device_gone, bool* timed_out) {
   if (adb_path != "adb" && !is_existing_file(adb_path))
     adb_path = "adb";
   ProcessResult result = runtime_.runner->run(
       device_command(adb_path, device_id, capture_method_arguments(method)), kAdbCaptureTimeout);
   error = strict_failure(result);
+  if (timed_out)
+    *timed_out = result.timed_out;
   if (!error.empty()) {
     // adb's own complaint ("error: device 'X' not found", "error: device
     // offline"), not the device's: the device is not there.
@@ -74,8 +76,8 @@ std::optional<std::string> Screenshot::fetch_capture(CaptureMethod method, std::
 }
 
 std::optional<CapturedImage> Screenshot::image_by(CaptureMethod method, std::string& error,
-                                                  bool* device_gone) {
-  auto bytes = fetch_capture(method, error, device_gone);
+                                                  bool* device_gone, bool* timed_out) {
+  auto bytes = fetch_capture(method, error, device_gone, timed_out);
   if (!bytes)
     return std::nullopt;
   auto image = method == CaptureMethod::kExecOutRaw ? decode_raw_capture(*bytes, error)
@@ -109,37 +111,62 @@ std::optional<CapturedImage> Screenshot::measure_methods(std::string& error, boo
     int equal_rounds = 0;
     bool refused = false;
   };
-  // The reference goes last in each round, so the image this capture gives
-  // is the freshest of the round.
   std::vector<Trial> trials{
-      {CaptureMethod::kExecOutPng}, {CaptureMethod::kExecOutRaw}, {CaptureMethod::kShellPng}};
-  Trial& reference = trials.back();
+      {CaptureMethod::kShellPng}, {CaptureMethod::kExecOutPng}, {CaptureMethod::kExecOutRaw}};
+  Trial& reference = trials.front();
+  const std::string device = device_key();
+  enum class Outcome { kImage, kFailed, kTimedOut, kStopped };
+  // One capture of the measurement, checking the stop before it.
+  auto take = [&](Trial& trial, std::optional<CapturedImage>& image, std::string& why) {
+    if (stopped())
+      return Outcome::kStopped;
+    bool timed_out = false;
+    const double start = runtime_.clock->monotonic();
+    image = image_by(trial.method, why, nullptr, &timed_out);
+    trial.seconds += runtime_.clock->monotonic() - start;
+    return image ? Outcome::kImage : timed_out ? Outcome::kTimedOut : Outcome::kFailed;
+  };
+  // How a measurement cut short ends: after a time-out the reference alone
+  // for the rest of the connection (a hanging adb costs one time-out a look,
+  // not three), otherwise measured another time. The last reference image
+  // is what this capture gives.
   std::optional<CapturedImage> reference_image;
+  auto cut_short = [&](Outcome outcome) {
+    runtime_.capture_methods->settle(device, outcome == Outcome::kTimedOut
+                                                 ? std::optional(CaptureMethod::kShellPng)
+                                                 : std::nullopt);
+    return std::move(reference_image);
+  };
+  // The reference first in each round: nothing else is tried before it gave
+  // a picture, and each other method is compared with its round's reference.
   for (int round = 0; round < kMeasureRounds; ++round) {
-    std::vector<std::optional<CapturedImage>> images(trials.size());
-    for (size_t i = 0; i < trials.size(); ++i) {
-      Trial& trial = trials[i];
-      if (trial.refused)
-        continue;
-      std::string trial_error;
-      const double start = runtime_.clock->monotonic();
-      images[i] = image_by(trial.method, trial_error);
-      trial.seconds += runtime_.clock->monotonic() - start;
-      if (images[i])
-        continue;
-      if (&trial == &reference) {
-        // Nothing to compare with: the next capture measures again.
-        runtime_.capture_methods->settle(device_key(), std::nullopt);
-        error = trial_error;
+    std::optional<CapturedImage> image;
+    std::string reference_error;
+    const Outcome outcome = take(reference, image, reference_error);
+    if (outcome != Outcome::kImage) {
+      if (!reference_image && outcome != Outcome::kStopped) {
+        error = reference_error;
         failed = true;
-        return std::nullopt;
       }
-      print("截图方式 " + capture_method_name(trial.method) + " 不可用: " + trial_error);
+      return cut_short(outcome);
+    }
+    reference_image = std::move(image);
+    for (Trial& trial : trials) {
+      if (&trial == &reference || trial.refused)
+        continue;
+      std::optional<CapturedImage> other;
+      std::string trial_error;
+      const Outcome other_outcome = take(trial, other, trial_error);
+      if (other_outcome == Outcome::kImage) {
+        trial.equal_rounds += same_pixels(*other, *reference_image);
+        continue;
+      }
+      if (other_outcome != Outcome::kStopped)
+        print("截图方式 " + capture_method_name(trial.method) + " 不可用: " + trial_error);
+      if (other_outcome != Outcome::kFailed)
+        return cut_short(other_outcome);
       trial.refused = true;
     }
-    for (size_t i = 0; i + 1 < trials.size(); ++i)
-      trials[i].equal_rounds += images[i] && same_pixels(*images[i], *images.back());
-    reference_image = std::move(images.back());
   }
   // The fastest of the methods whose pixels matched the reference's on the
   // same screen. A method must be at least 1 % faster to replace the one
@@ -158,7 +185,7 @@ std::optional<CapturedImage> Screenshot::measure_methods(std::string& error, boo
   }
   print("截图方式: " + capture_method_name(best->method) + ", 平均 " +
         milliseconds_text(best->seconds / kMeasureRounds) + " ms");
-  runtime_.capture_methods->settle(device_key(), best->method);
+  runtime_.capture_methods->settle(device, best->method);
   return reference_image;
 }
 
@@ -181,6 +208,8 @@ std::optional<Image> Screenshot::capture_falling_back(CaptureMethod method, By b
     print("截图方式 " + capture_method_name(method) + " 失败: " + error + "，改用 " +
           capture_method_name(CaptureMethod::kShellPng));
     runtime_.capture_methods->fall_back(device_key());
+    if (stopped())
+      return std::nullopt;
   }
   bool gone = false;
   if (auto image = by(CaptureMethod::kShellPng, error, &gone))
@@ -193,6 +222,8 @@ std::optional<Image> Screenshot::capture_falling_back(CaptureMethod method, By b
 }
 
 std::optional<CapturedImage> Screenshot::capture_to_memory() {
+  if (stopped())
+    return std::nullopt;
   std::string error;
   bool failed = false;
   std::optional<CapturedImage> measured;
@@ -203,12 +234,16 @@ std::optional<CapturedImage> Screenshot::capture_to_memory() {
     print("捕获截图失败: " + error);
     return std::nullopt;
   }
+  if (stopped())
+    return std::nullopt;
   return capture_falling_back<CapturedImage>(
       method,
       [this](CaptureMethod by, std::string& e, bool* gone) { return image_by(by, e, gone); });
 }
 
 std::optional<cv::Mat> Screenshot::capture_frame() {
+  if (stopped())
+    return std::nullopt;
   std::string error;
   bool failed = false;
   std::optional<CapturedImage> measured;
@@ -219,12 +254,16 @@ std::optional<cv::Mat> Screenshot::capture_frame() {
     print("捕获截图失败: " + error);
     return std::nullopt;
   }
+  if (stopped())
+    return std::nullopt;
   return capture_falling_back<cv::Mat>(
       method,
       [this](CaptureMethod by, std::string& e, bool* gone) { return frame_by(by, e, gone); });
 }
 
 std::optional<cv::Mat> Screenshot::capture_frame(CaptureMethod method) {
+  if (stopped())
+    return std::nullopt;
   std::string error;
   if (auto frame = frame_by(method, error))
     return frame;

@@ -98,6 +98,7 @@ CoordinateScriptExecutor::CoordinateScriptExecutor(std::string device, std::stri
       script_dir(get_resource_path(dir)),
       script_file(std::move(file)),
       runtime_(std::move(runtime)) {
+  screenshot->set_stop_check([this] { return stop_asked.load(); });
   load_scripts();
 }
 
@@ -169,7 +170,7 @@ bool CoordinateScriptExecutor::execute_script(const std::string& script_name) {
       run_step(step, quiet);
       const double delay = number_or(step, "delay", 0);
       if (delay > 0)
-        runtime_.clock->sleep(delay / 1000.0);
+        pause_while_running(*runtime_.clock, running, delay / 1000.0);
     } catch (const std::exception& error) {
       say("执行第 " + n + " 步时出错: " + error.what());
       return false;
@@ -220,6 +221,8 @@ void CoordinateScriptExecutor::click_step(const Json& step, bool quiet) {
   if (!present(step, "x") || !present(step, "y"))
     throw StepFailure("点击操作缺少坐标参数");
   const Coordinate x = coordinate(step["x"]), y = coordinate(step["y"]);
+  if (!running)  // stopped within the step: no tap, and no line telling of one
+    return;
   if (!quiet)
     print("点击坐标: (" + x.text() + ", " + y.text() + ")");
   mouse->click(x, y);
@@ -231,7 +234,7 @@ void CoordinateScriptExecutor::wait_step(const Json& step, bool quiet) {
     throw StepFailure("等待操作缺少持续时间参数");
   if (!quiet)
     print("等待 " + Coordinate(duration).text() + " 毫秒");
-  runtime_.clock->sleep(duration / 1000.0);
+  pause_while_running(*runtime_.clock, running, duration / 1000.0);
 }
 
 void CoordinateScriptExecutor::swipe_step(const Json& step, bool quiet) {

@@ -37,6 +37,10 @@ class CoordinateScriptExecutor {
 
   void start() { begin_run(running, stop_asked); }
   void stop() { ask_stop(running, stop_asked); }
+  // The end of a run that came of its own accord: no stop, so what the run
+  // does on its way out (its screenshot included) still works, and a later
+  // start() runs again.
+  void finish() { running = false; }
 
   bool _wait_for_element(const std::string& png_path, bool click = false, double timeout = 10.0,
                          double threshold = 0.8, double interval = 1.0);

@@ -64,7 +64,7 @@ bool ArenaScript::enter_battle() {
             }
           }
         }
-        if (!over) {
+        if (!over && running) {
           pause(5);
           if (!scripts_ran)
             click_auto_battle();
@@ -74,6 +74,9 @@ bool ArenaScript::enter_battle() {
             over = true;
           }
         }
+        // A stop during the opening: the battle was not entered by this run.
+        if (!running)
+          return false;
         if (!over && beg_wanted && !own_first) {
           print("执行求饶操作: " + *options.beg_template);
           pause(5);
@@ -102,6 +105,8 @@ void ArenaScript::release_ninja_ultimates() {
       try {
         if (auto frame = capture_frame()) {
           if (auto found = recognizer.recognize(*frame, file, 0.7)) {
+            if (!running)
+              return;
             print("识别到 " + name + " 技能图标，置信度: " + format_confidence(found->confidence));
             print("点击位置: " + format_point(found->center));
             tap(found->center.x, found->center.y);
@@ -123,6 +128,8 @@ void ArenaScript::release_ninja_ultimates() {
 }
 
 bool ArenaScript::click_auto_battle() {
+  if (!running)  // the line below claims a tap: none is sent after a stop
+    return false;
   try {
     print("点击自动战斗按钮（坐标: " + std::to_string(kAutoBattleButton.x) + ", " +
           std::to_string(kAutoBattleButton.y) + "）");

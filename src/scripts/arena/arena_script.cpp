@@ -41,12 +41,17 @@ ArenaScript::ArenaScript(std::string device, std::string adb, ArenaOptions arena
                         {"auto_battle", std::nullopt},
                         {"play_again", std::nullopt}},
       runtime_(std::move(runtime)) {
+  screenshot->set_stop_check([this] { return stop_asked.load(); });
   load_ninja_info();
 }
 
 void ArenaScript::stop() {
   ask_stop(running, stop_asked);
   coordinate_executor.stop();
+}
+
+void ArenaScript::pause(double seconds) {
+  pause_while_running(*runtime_.clock, running, seconds);
 }
 
 bool ArenaScript::_sleep_with_check(double seconds) {
@@ -129,6 +134,8 @@ void ArenaScript::run_pass(bool& first_pass, int& failures) {
     // still reach the recovery on its fifth failing pass.
     print("检测到竞技场准备界面");
     if (!click_start_battle()) {
+      if (!running)  // a stop, not a button that was missing
+        return;
       print("未找到开始匹配按钮");
       count_failure(failures);
       pause(2);
@@ -196,7 +203,7 @@ bool ArenaScript::click_start_battle() {
 bool ArenaScript::remembered_fallback(const std::string& key, const std::string& three_tries_line) {
   print(three_tries_line);
   const auto& remembered = last_click_coords[key];
-  if (!remembered)
+  if (!remembered || !running)
     return false;
   print("使用上次点击坐标: " + format_point(*remembered));
   tap(remembered->x, remembered->y);
@@ -212,6 +219,8 @@ bool ArenaScript::press_button(const std::string& templ, const std::string& key,
       return false;
     if (auto frame = capture_frame()) {
       if (auto found = find(*frame, templ)) {
+        if (!running)  // the lines below tell of a tap
+          return false;
         print(seen_line + format_confidence(found->confidence));
         print("点击位置: " + format_point(found->center));
         tap(found->center.x, found->center.y);

@@ -89,7 +89,9 @@ class ArenaScript {
   bool tap(int x, int y) { return running && mouse->click(x, y); }
   std::optional<cv::Mat> capture_frame();
   std::optional<MatchResult> find(const cv::Mat& frame, const std::string& name);
-  void pause(double seconds) { runtime_.clock->sleep(seconds); }
+  // A fixed pause, cut short by a stop (looked at every 0.1 s), so that a
+  // stop never waits out the pauses between the steps.
+  void pause(double seconds);
   double now() { return runtime_.clock->monotonic(); }
   const Runtime& runtime() const { return runtime_; }
 

@@ -2,6 +2,7 @@
 
 #include "image_recognition/image_conversion.h"
 #include "platform/print_sink.h"
+#include "scripts/common/run_control.h"
 #include "scripts/common/script_text.h"
 
 namespace quillet {
@@ -35,6 +36,8 @@ bool BattleActions::click_skill(int hand) {
 }
 
 bool BattleActions::click_auto(double threshold) {
+  if (!running_)  // stopped: no look and no tap
+    return false;
   auto frame = capture();
   if (!frame) {
     print("截图失败，无法点击自动按钮");
@@ -60,7 +63,7 @@ bool BattleActions::wait_for_battle_start(double interval, double threshold) {
         return true;
       }
     }
-    runtime_.clock->sleep(interval);
+    pause_while_running(*runtime_.clock, running_, interval);
   }
   return false;
 }
@@ -77,7 +80,7 @@ std::optional<std::string> BattleActions::wait_for_battle_end(double interval, d
         return std::string("defeat");
       }
     }
-    runtime_.clock->sleep(interval);
+    pause_while_running(*runtime_.clock, running_, interval);
   }
   return std::nullopt;
 }

@@ -19,6 +19,29 @@ inline bool sleep_with_check(Clock& clock, const std::atomic<bool>& running, dou
   return true;
 }
 
+// Sleeps `seconds` to the full, unrounded length while `going_on()` holds,
+// looking at it at least every 0.1 s, and ends as soon as it fails: a fixed
+// pause between steps that a stop does not wait out. The slices run to the
+// end the clock names, so that an unstopped pause ends where one sleep of
+// `seconds` would.
+template <typename GoingOn>
+void pause_while(Clock& clock, GoingOn going_on, double seconds) {
+  constexpr double kSlice = 0.1;
+  const double end = clock.monotonic() + seconds;
+  while (going_on()) {
+    const double left = end - clock.monotonic();
+    if (left <= 0)
+      return;
+    clock.sleep(left < kSlice ? left : kSlice);
+  }
+}
+
+// The same pause while `running` stays set.
+inline void pause_while_running(Clock& clock, const std::atomic<bool>& running, double seconds) {
+  pause_while(
+      clock, [&running] { return running.load(); }, seconds);
+}
+
 // Marks the start of a run on `running`, unless a stop was asked before it
 // began (`stop_asked`): such a stop is kept, never overwritten, and the run
 // begins stopped. Gives whether the run may go on. Setting the flag before

@@ -1,6 +1,7 @@
 #include "scripts/common/script_steps.h"
 
 #include "platform/print_sink.h"
+#include "scripts/common/run_control.h"
 #include "scripts/common/script_text.h"
 
 namespace quillet {
@@ -32,8 +33,8 @@ std::optional<MatchResult> find_and_tap(const StepContext& steps, const ImageRec
         print(step.missed());
       return std::nullopt;
     }
-    if (step.interval > 0)
-      steps.clock.sleep(step.interval);
+    if (step.interval > 0)  // cut short by a stop
+      pause_while(steps.clock, steps.going_on, step.interval);
   }
   return std::nullopt;
 }

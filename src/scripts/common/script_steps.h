@@ -30,9 +30,10 @@ std::string seen_and_tapped_line(const std::string& name, const MatchResult& fou
 
 // One find-and-tap on fresh captures: looks for `name` at `threshold` until
 // it is seen, the run stops, or `wait` seconds have passed (0: one look),
-// `interval` seconds apart. What a look found is never tapped after a stop.
-// The caller's lines: `seen` once found (before the tap), `missed` when the
-// wait ran out (not after a stop). Gives what was tapped.
+// `interval` seconds apart (a stop ends the pause). What a look found is
+// never tapped after a stop. The caller's lines: `seen` once found (before
+// the tap), `missed` when the wait ran out (not after a stop). Gives what
+// was tapped.
 struct FindAndTap {
   std::string name;
   double threshold = 0.8;

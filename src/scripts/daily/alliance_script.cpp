@@ -1,6 +1,7 @@
 #include "scripts/daily/alliance_script.h"
 
 #include "platform/print_sink.h"
+#include "scripts/common/run_control.h"
 #include "scripts/common/screen_points.h"
 #include "scripts/common/script_text.h"
 #include "scripts/daily/daily_steps.h"
@@ -26,7 +27,9 @@ AllianceScript::AllianceScript(std::string device, std::string adb,
       alliance_("assets/templates/alliance", runtime_.matcher),
       common_("assets/templates/common", runtime_.matcher),
       navigator_(screenshot_, mouse_, runtime_),
-      battle_(screenshot_, mouse_, runtime_) {}
+      battle_(screenshot_, mouse_, runtime_) {
+  screenshot_->set_stop_check([this] { return stop_asked.load(); });
+}
 
 void AllianceScript::stop() {
   ask_stop(running, stop_asked);
@@ -56,6 +59,8 @@ StepContext AllianceScript::steps() const {
 }
 
 void AllianceScript::_return_to_main_screen() {
+  // Prescribed after a stop too: it looks where it taps and pauses in full.
+  Screenshot::BackOut looking(*screenshot_);
   print("返回主界面...");
   runtime_.clock->sleep(1.0);
   tap_close_or_corner(*screenshot_, *mouse_, common_);
@@ -83,7 +88,7 @@ bool AllianceScript::find_first_fight_button() {
         mouse_->click(found->center.x, found->center.y);
         return true;
       }
-      runtime_.clock->sleep(1.0);
+      pause(1.0);
     }
     if (stopped())
       return false;
@@ -96,7 +101,7 @@ bool AllianceScript::find_first_fight_button() {
 
 void AllianceScript::close_result_screen() {
   mouse_->click(640, 360);
-  runtime_.clock->sleep(1.0);
+  pause(1.0);
   print("等待关闭图标...");
   for (int poll = 0; poll < kClosePolls && !stopped(); ++poll) {
     auto frame = screenshot_->capture_frame();
@@ -108,7 +113,7 @@ void AllianceScript::close_result_screen() {
       mouse_->click(close->center.x, close->center.y);
       return;
     }
-    runtime_.clock->sleep(1.0);
+    pause(1.0);
   }
   if (stopped())
     return;
@@ -119,6 +124,8 @@ void AllianceScript::close_result_screen() {
 void AllianceScript::start() {
   begin_run(running, stop_asked);
   print("开始执行忍界联军日常任务");
+  if (stopped())  // stopped before it began: nothing is looked at
+    return;
   if (!navigator_.ensure_main_screen()) {
     print("未在主界面，停止任务");
     running = false;
@@ -133,7 +140,7 @@ void AllianceScript::start() {
     running = false;
     return;
   }
-  runtime_.clock->sleep(1.5);
+  pause(1.5);
   if (stopped())
     return;
   print("检测试炼按钮...");
@@ -155,7 +162,7 @@ void AllianceScript::start() {
   print("点击试炼: " + format_point(trial->center));
   mouse_->click(trial->center.x, trial->center.y);
 
-  runtime_.clock->sleep(1.0);
+  pause(1.0);
   if (stopped())
     return;
   if (!wait_and_click("accept_btn.png")) {
@@ -165,12 +172,12 @@ void AllianceScript::start() {
     running = false;
     return;
   }
-  runtime_.clock->sleep(0.2);
+  pause(0.2);
   // Some states of the dialog take a second tap.
   auto again = recognize(screenshot_->capture_frame(), "accept_btn.png");
   if (again && !stopped())
     mouse_->click(again->center.x, again->center.y);
-  runtime_.clock->sleep(0.5);
+  pause(0.5);
   if (stopped())
     return;
 
@@ -180,7 +187,7 @@ void AllianceScript::start() {
     finish();
     return;
   }
-  runtime_.clock->sleep(0.5);
+  pause(0.5);
   if (stopped())
     return;
   if (!wait_and_click("fight_btn2.png")) {
@@ -188,7 +195,7 @@ void AllianceScript::start() {
     running = false;
     return;
   }
-  runtime_.clock->sleep(0.5);
+  pause(0.5);
   if (stopped())
     return;
   if (!battle_.wait_for_battle_start()) {
@@ -201,7 +208,7 @@ void AllianceScript::start() {
   battle_.click_skill(1);
   if (stopped())
     return;
-  runtime_.clock->sleep(0.5);
+  pause(0.5);
   if (stopped())
     return;
   battle_.click_auto();

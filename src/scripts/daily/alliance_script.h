@@ -47,6 +47,8 @@ class AllianceScript {
  private:
   bool stopped() const { return !running.load(); }
   StepContext steps() const;
+  // A fixed pause of the run, cut short by a stop.
+  void pause(double seconds) { pause_while_running(*runtime_.clock, running, seconds); }
   void finish();
   bool find_first_fight_button();
   void close_result_screen();

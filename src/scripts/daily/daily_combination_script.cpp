@@ -136,13 +136,15 @@ bool DailyCombinationScript::run_stage(Slot slot) {
   if (running)
     stage->start();
   while (running && stage->running())
-    runtime_.clock->sleep(1.0);
+    pause_while_running(*runtime_.clock, running, 1.0);
   print(text.end_line);
   return running;
 }
 
 void DailyCombinationScript::confirm_back_on_main_screen(Slot slot) {
-  runtime_.clock->sleep(2.0);
+  pause_while_running(*runtime_.clock, running, 2.0);
+  if (!running)  // stopped in the pause: no look and no word of the screen
+    return;
   const std::string name = text_of(slot).name;
   if (screen().is_main_screen())
     print("[确认] " + name + "执行完毕，已回到主界面");
@@ -161,8 +163,10 @@ bool DailyCombinationScript::wait_for_main_screen() {
     if (screen().is_main_screen())
       return true;
     print("等待切换到日组主界面... (" + std::to_string(left) + ")");
-    runtime_.clock->sleep(1.0);
+    pause_while_running(*runtime_.clock, running, 1.0);
   }
+  if (!running)  // stopped in the last pause: no failure of the wait
+    return false;
   print("错误: 未能切换到日组主界面，脚本停止");
   return false;
 }

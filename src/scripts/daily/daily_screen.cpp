@@ -4,6 +4,7 @@
 #include "image_recognition/image_recognizer.h"
 #include "mouse/mouse_simulator.h"
 #include "platform/print_sink.h"
+#include "scripts/common/run_control.h"
 #include "scripts/common/script_text.h"
 
 namespace quillet {
@@ -45,20 +46,20 @@ class DailyGroupScreen : public DailyScreen {
         print("[错误] 未能点击sa_pre_1.png");
       return false;
     }
-    clock_->sleep(1.0);
+    pause_while_running(*clock_, running, 1.0);
     if (!wait_and_tap("jjc_pre_2.png", running)) {
       if (!running)
         return false;
       print("[警告] 未能检测到jjc_pre_2.png，使用坐标(790, 520)代替");
       mouse_.click(kArenaEntryFallback.x, kArenaEntryFallback.y);
-      clock_->sleep(1.0);
+      pause_while_running(*clock_, running, 1.0);
     }
     if (!wait_for_arena(running)) {
       if (running)
         print("[错误] 未能识别到竞技场界面，可能不在竞技场开启时间");
       return false;
     }
-    clock_->sleep(1.0);
+    pause_while_running(*clock_, running, 1.0);
     print("[导航] 已进入竞技场界面");
     return true;
   }
@@ -78,7 +79,7 @@ class DailyGroupScreen : public DailyScreen {
         mouse_.click(found->center.x, found->center.y);
         return true;
       }
-      clock_->sleep(1.0);
+      pause_while_running(*clock_, running, 1.0);
     }
     if (running)
       print("未能检测到 " + name);
@@ -96,7 +97,7 @@ class DailyGroupScreen : public DailyScreen {
               format_confidence(found->confidence) + "）");
         return true;
       }
-      clock_->sleep(1.0);
+      pause_while_running(*clock_, running, 1.0);
     }
     if (running)
       print("未能检测到竞技场准备界面");

@@ -39,6 +39,7 @@ NinjaFragmentsScript::NinjaFragmentsScript(std::string device, std::string adb,
       runtime_(std::move(runtime)),
       common_recognizer_("assets/templates/common", runtime_.matcher),
       menu_recognizer_("assets/templates/menu", runtime_.matcher) {
+  screenshot->set_stop_check([this] { return stop_asked.load(); });
   // Without its record the sweep still runs; it only cannot skip or remember.
   try {
     record_.emplace(record_path.value_or(default_sweep_record_path()));
@@ -162,6 +163,8 @@ void NinjaFragmentsScript::start() {
   begin_run(running, stop_asked);
   EndOfRun end{running};
   print("开始执行一键扫荡忍者碎片任务");
+  if (!running)  // stopped before it began: nothing is looked at
+    return;
   if (!navigator.ensure_main_screen()) {
     print("未检测到主界面，停止一键扫荡忍者碎片任务");
     return;
@@ -221,6 +224,8 @@ bool NinjaFragmentsScript::claim_stamina() {
 
 bool NinjaFragmentsScript::sweep_ninja(const SweepNinja& ninja) {
   print("开始扫荡忍者碎片: " + ninja.name);
+  if (!running)  // the line below tells of the tap
+    return false;
   click(100, 100);
   print("已点击忍者功能入口位置: (100, 100)");
   if (!_sleep(0.5))

@@ -75,7 +75,8 @@ class NinjaFragmentsScript {
   Look look(const std::string& name, double threshold, bool check_buy_power);
   std::optional<cv::Mat> capture_or_stop();
   void click(int x, int y);
-  void pause(double seconds) { runtime_.clock->sleep(seconds); }
+  // Cut short by a stop, so that a stop never waits out the pauses.
+  void pause(double seconds) { pause_while_running(*runtime_.clock, running, seconds); }
 
   bool claim_stamina();
   bool sweep_ninja(const SweepNinja& ninja);

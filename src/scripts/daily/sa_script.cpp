@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/print_sink.h"
+#include "scripts/common/run_control.h"
 #include "scripts/common/script_text.h"
 #include "scripts/daily/daily_steps.h"
 
@@ -86,7 +87,7 @@ std::optional<MatchResult> SaScript::wait_seen(const std::string& template_name)
       print(button_wait_failed(template_name, kDailyButtonWait));
       return std::nullopt;
     }
-    runtime_.clock->sleep(1.0);
+    pause(1.0);
   }
   return std::nullopt;
 }
@@ -123,7 +124,7 @@ bool SaScript::select_country() {
       return false;
     print("未检测到 " + name + "，向左拖动（第 " + std::to_string(n) + " 次）");
     executor_.mouse->swipe(640, 360, 400, 360, 500);
-    runtime_.clock->sleep(2.0);
+    pause(2.0);
     if (_try_detect_and_click(tile->second))
       return true;
   }
@@ -137,16 +138,16 @@ void SaScript::handle_event(const std::string& event, const MatchResult& found) 
     mouse.click(640, 710);
   } else if (event == "buff_select.png") {
     mouse.click(640, 360);
-    runtime_.clock->sleep(0.5);
+    pause(0.5);
     if (running())
       mouse.click(found.center.x, found.center.y);
   } else if (event == "stone.png") {
     // Only the free stone is ever taken: the offer is closed otherwise.
     mouse.click(found.center.x, found.center.y);
-    runtime_.clock->sleep(1.0);
+    pause(1.0);
     // Both look at the flag first: no tap of the dialog after a stop.
     _try_detect_and_click("stone_get_free.png");
-    runtime_.clock->sleep(1.0);
+    pause(1.0);
     _try_detect_and_click("stone_close.png");
   } else {
     mouse.click(found.center.x, found.center.y);
@@ -181,7 +182,7 @@ bool SaScript::adventure_loop() {
     auto seen = sa_.recognize_first(frame, events_);
     frame.reset();
     if (!seen) {
-      runtime_.clock->sleep(0.5);
+      pause(0.5);
       continue;
     }
     if (!running())
@@ -194,12 +195,15 @@ bool SaScript::adventure_loop() {
     handle_event(event, seen->second);
     if (event == "card.png")
       card_seen = true;
-    runtime_.clock->sleep(1.0);
+    pause(1.0);
   }
   return false;
 }
 
 void SaScript::back_out() {
+  // The way back runs after a stop too, looking where it taps, and takes
+  // its pauses in full: after the adventure's own end the flag is down.
+  Screenshot::BackOut looking(*executor_.screenshot);
   print("返回菜单界面...");
   tap_close_or_corner(*executor_.screenshot, *executor_.mouse, common_);
   runtime_.clock->sleep(1.0);
@@ -219,8 +223,10 @@ void SaScript::start() {
   executor_.start();
   const auto give_up = [this](const char* line) {
     print(line);
-    executor_.stop();
+    executor_.finish();
   };
+  if (!running())  // stopped before it began: nothing is looked at
+    return;
   if (!executor_.menu_navigator->ensure_main_screen())
     return give_up("未检测到主界面，停止任务");
   if (!_wait_and_click("sa_pre_1.png"))
@@ -231,13 +237,13 @@ void SaScript::start() {
     return give_up("未检测到生存探险就绪界面，任务中断");
   print("生存探险进入成功，开始选择国家");
   if (!select_country()) {
-    executor_.stop();
+    executor_.finish();
     return;
   }
-  runtime_.clock->sleep(5.0);
+  pause(5.0);
   _try_detect_and_click("fight.png");
   adventure_loop();
-  executor_.stop();
+  executor_.finish();
   print("生存探险任务执行完毕");
   back_out();
 }

@@ -52,6 +52,8 @@ class SaScript {
   bool adventure_loop();
   void handle_event(const std::string& event, const MatchResult& found);
   void back_out();
+  // A fixed pause of the run, cut short by a stop.
+  void pause(double seconds) { pause_while_running(*runtime_.clock, executor_.running, seconds); }
 
   CoordinateScriptExecutor executor_;
   Runtime runtime_;

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/print_sink.h"
+#include "scripts/common/run_control.h"
 #include "scripts/common/screen_points.h"
 #include "scripts/common/script_text.h"
 #include "scripts/common/secret_text.h"
@@ -159,12 +160,12 @@ std::optional<std::string> YabiaoScript::refresh_until_target() {
     if (button) {
       print("点击刷新按钮: " + format_point(button->second.center));
       tap(button->second);
-      runtime_.clock->sleep(1.0);
+      pause_while_running(*runtime_.clock, executor_.running, 1.0);
       _check_and_confirm_tow_password();
-      runtime_.clock->sleep(1.0);
+      pause_while_running(*runtime_.clock, executor_.running, 1.0);
     } else {
       print("未检测到刷新按钮");
-      runtime_.clock->sleep(1.0);
+      pause_while_running(*runtime_.clock, executor_.running, 1.0);
     }
   }
   return std::nullopt;
@@ -195,9 +196,9 @@ std::optional<std::string> YabiaoScript::_refresh_second_until_target() {
     }
     print("点击 refresh_good: " + format_point(button->second.center));
     tap(button->second);
-    runtime_.clock->sleep(1.0);
+    pause_while_running(*runtime_.clock, executor_.running, 1.0);
     _check_and_confirm_tow_password();
-    runtime_.clock->sleep(2.0);
+    pause_while_running(*runtime_.clock, executor_.running, 2.0);
   }
   return std::nullopt;
 }
@@ -266,7 +267,7 @@ bool YabiaoScript::answer_question(const cv::Mat& frame) {
 }
 
 bool YabiaoScript::handle_question_refresh() {
-  runtime_.clock->sleep(2.0);
+  pause_while_running(*runtime_.clock, executor_.running, 2.0);
   auto grade = _refresh_second_until_target();
   if (!grade)
     return false;
@@ -318,7 +319,7 @@ bool YabiaoScript::handle_question_loop() {
       tap(found);
     }
     frame.reset();
-    runtime_.clock->sleep(1.0);
+    pause_while_running(*runtime_.clock, executor_.running, 1.0);
   }
   return false;
 }
@@ -344,14 +345,14 @@ void YabiaoScript::confirm_tow_password() {
   print("输入二级密码（" + std::to_string(character_count(*tow_password_)) + "位）...");
   type_secret_text(runtime_, executor_.adb_path, executor_.device_id, *tow_password_,
                    "输入二级密码失败: ");
-  runtime_.clock->sleep(1.0);
+  pause_while_running(*runtime_.clock, executor_.running, 1.0);
   print("等待并点击确认输入按钮（tow_password_enter）...");
   auto enter = poll_until_seen(common_, "tow_password_enter.png");
   if (!enter || !running())
     return;
   print("点击 tow_password_enter: " + format_point(enter->center));
   tap(*enter);
-  runtime_.clock->sleep(1.0);
+  pause_while_running(*runtime_.clock, executor_.running, 1.0);
   print("等待并点击最终确认按钮（tow_password_ensure）...");
   auto ensure = poll_until_seen(common_, "tow_password_ensure.png");
   if (!ensure || !running())
@@ -362,7 +363,7 @@ void YabiaoScript::confirm_tow_password() {
 
 void YabiaoScript::_exit_yabiao_and_return_main() {
   print("尝试退出押镖界面，返回主界面...");
-  runtime_.clock->sleep(1.0);
+  pause_while_running(*runtime_.clock, executor_.running, 1.0);
   if (auto out = escort_.recognize(executor_.screenshot->capture_frame(), "out.png")) {
     print("检测到 out.png（置信度: " + format_confidence(out->confidence) +
           "），点击: " + format_point(out->center));
@@ -384,7 +385,7 @@ bool YabiaoScript::set_off(const std::string& grade) {
       _exit_yabiao_and_return_main();
       return false;
     }
-    runtime_.clock->sleep(1.0);
+    pause_while_running(*runtime_.clock, executor_.running, 1.0);
   }
   if (grade != "level_SS")
     click_ensure_hint();
@@ -425,7 +426,7 @@ bool YabiaoScript::_run_once() {
   }
   if (!wait_and_click("finish.png"))
     return false;
-  runtime_.clock->sleep(3.0);
+  pause_while_running(*runtime_.clock, executor_.running, 3.0);
   return wait_and_click("finish.png");
 }
 
@@ -439,7 +440,7 @@ void YabiaoScript::start() {
   print("第一次押镖任务执行完毕");
   if (double_run && running()) {
     print("连续模式：等待 5 秒后执行第二次押镖...");
-    runtime_.clock->sleep(5.0);
+    pause_while_running(*runtime_.clock, executor_.running, 5.0);
     // A stop is no failure of the second escort: the run just ends.
     if (!running())
       return;

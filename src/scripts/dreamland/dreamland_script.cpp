@@ -33,7 +33,9 @@ DreamlandScript::DreamlandScript(std::string device, std::string adb, Runtime ru
       runtime_(std::move(runtime)),
       screenshot_(std::make_shared<Screenshot>(adb_path, device_id, std::nullopt, runtime_)),
       mouse_(std::make_shared<MouseSimulator>(adb_path, device_id, std::nullopt, runtime_)),
-      recognizer_("assets/templates/dreamland", runtime_.matcher) {}
+      recognizer_("assets/templates/dreamland", runtime_.matcher) {
+  screenshot_->set_stop_check([this] { return stop_asked.load(); });
+}
 
 void DreamlandScript::stop() {
   ask_stop(running, stop_asked);
@@ -86,7 +88,9 @@ void DreamlandScript::start() {
   // The flag is set before the start-up capture, which may take long, so a
   // stop pressed meanwhile is kept; a failed capture clears it again.
   begin_run(running, stop_asked);
-  if (!capture()) {
+  const bool captured = capture().has_value();
+  // A stop takes no capture: the run just closes, as after any stop.
+  if (!captured && !stop_asked) {
     running = false;
     print("截图失败，请检查ADB连接");
     print(kShortBanner);
@@ -94,7 +98,8 @@ void DreamlandScript::start() {
     print(kShortBanner);
     return;
   }
-  print("截图正常");
+  if (captured)
+    print("截图正常");
   int pass = 0;
   int misses = 0;
   try {

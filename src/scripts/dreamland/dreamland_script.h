@@ -87,7 +87,8 @@ class DreamlandScript {
     if (running)
       mouse_->click(point.x, point.y);
   }
-  void wait(double seconds) { runtime_.clock->sleep(seconds); }
+  // Cut short by a stop, so that a stop never waits out the pauses.
+  void wait(double seconds) { pause_while_running(*runtime_.clock, running, seconds); }
   double now() { return runtime_.clock->monotonic(); }
 
   Runtime runtime_;

@@ -26,7 +26,9 @@ HotSpringScript::HotSpringScript(std::string device, std::string adb, bool skip_
       runtime_(std::move(runtime)),
       screenshot_(std::make_shared<Screenshot>(adb_path, device_id, std::nullopt, runtime_)),
       mouse_(std::make_shared<MouseSimulator>(adb_path, device_id, std::nullopt, runtime_)),
-      screens_(runtime_.matcher) {}
+      screens_(runtime_.matcher) {
+  screenshot_->set_stop_check([this] { return stop_asked.load(); });
+}
 
 bool HotSpringScript::_sleep(double seconds) {
   // Counted down in slices rather than rounded to whole ones, so 0.65 s is

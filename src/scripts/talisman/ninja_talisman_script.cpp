@@ -31,7 +31,9 @@ NinjaTalismanScript::NinjaTalismanScript(std::string device, std::string adb,
       tow_password_(tow_password && !tow_password->empty() ? std::move(tow_password)
                                                            : std::nullopt),
       talisman_("assets/templates/ninja_talisman", runtime_.matcher),
-      common_("assets/templates/common", runtime_.matcher) {}
+      common_("assets/templates/common", runtime_.matcher) {
+  screenshot->set_stop_check([this] { return stop_asked.load(); });
+}
 
 State NinjaTalismanScript::current_state() {
   auto frame = screenshot->capture_frame();

@@ -82,7 +82,8 @@ class NinjaTalismanScript {
     if (running)
       mouse->click(x, y);
   }
-  void pause(double seconds) { runtime_.clock->sleep(seconds); }
+  // Cut short by a stop, so that a stop never waits out the pauses.
+  void pause(double seconds) { pause_while_running(*runtime_.clock, running, seconds); }
   // The passes the ways to a page share: the dialog answered, a result
   // clicked through, the bag-full notice closed. Nothing for other states,
   // else whether the way may go on.

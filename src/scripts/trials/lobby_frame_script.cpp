@@ -204,6 +204,8 @@ bool LobbyFrameScript::battle_step(const cv::Mat& frame) {
       return true;  // a stop, not an entry that failed
     fail(setup_.texts.battle_entry_error);
   }
+  if (!running)  // stopped during the opening: its setup was not all done
+    return true;
   _set_phase("battle");
   print(setup_.texts.battle_entered);
   return true;

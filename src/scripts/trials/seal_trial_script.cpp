@@ -27,7 +27,9 @@ SealTrialScript::SealTrialScript(std::string device, std::string adb, bool daily
       screenshot_(std::make_shared<Screenshot>(adb_path, device_id, std::nullopt, runtime_)),
       mouse_(std::make_shared<MouseSimulator>(adb_path, device_id, std::nullopt, runtime_)),
       recognizer_("assets/templates/seal_trial", runtime_.matcher),
-      menu_recognizer_("assets/templates/menu", runtime_.matcher) {}
+      menu_recognizer_("assets/templates/menu", runtime_.matcher) {
+  screenshot_->set_stop_check([this] { return stop_asked.load(); });
+}
 
 void SealTrialScript::start() {
   begin_run(running, stop_asked);
@@ -190,8 +192,8 @@ bool SealTrialScript::play_round() {
   const std::string entry = wait_for_battle(round_started);
   if (entry == "skip")
     return true;
-  if (entry == "handled_failed" || entry == "stopped")
-    return false;
+  if (entry == "handled_failed" || entry == "stopped" || !running)
+    return false;  // a stop within the last look: no word of the coming tap
   print("[步骤7] 已进入战斗，等待1.5秒后点击自动战斗按钮...");
   wait(1.5);
   if (!running)

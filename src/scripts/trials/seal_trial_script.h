@@ -99,7 +99,8 @@ class SealTrialScript {
       mouse_->click(point.x, point.y);
   }
   void tap_twice(const cv::Point& point);
-  void wait(double seconds) { runtime_.clock->sleep(seconds); }
+  // Cut short by a stop, so that a stop never waits out the pauses.
+  void wait(double seconds) { pause_while_running(*runtime_.clock, running, seconds); }
   double now() { return runtime_.clock->monotonic(); }
   // The centre of the first portrait, in priority order, whose best match
   // on a fresh capture reaches 0.8 inside one of the bands; its two lines
