@@ -172,7 +172,10 @@ python3 -c "$serve_https" "$serve" "$port" "$trip/host.pem" "$trip/host.key" >"$
 server_pid=$!
 sleep 1
 
-update_root="$trip/AppData/Local/QLT/updates"
+# QLTUpdater keeps its log and backup under the user's %LOCALAPPDATA%, which
+# Wine sets from its own profile: the window is given the same folder.
+update_root="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/QLT/updates"
+rm -rf "$update_root"
 mkdir -p "$update_root"
 # The stand-in window needs Qt's DLLs beside it: a copy of release A of its own.
 unpack "$trip/window"
