@@ -62,7 +62,12 @@ TEST(WatchdogLadder, ThePipelineBeginsItsInterruptedStageAgainAndNotTheFinishedO
   options.skip_ninja_fragments = true;
   options.stage_wrapper = watched_stages(game.settings);
   auto pipeline = make_daily_combination(options, game.session.runtime);
-  game.session.clock->call_at(3000, [pipeline] { pipeline->stop(); });
+  // Weakly: a stop the run ends before would keep the pipeline (and the
+  // device it holds) alive through the clock's queue.
+  game.session.clock->call_at(3000, [weak = std::weak_ptr<DailyCombinationScript>(pipeline)] {
+    if (auto running = weak.lock())
+      running->stop();
+  });
   pipeline->start();
   EXPECT_EQ(game.count("[阶段1/4] 联军试炼执行完成"), 1u);
   EXPECT_EQ(game.count("开始执行忍界联军日常任务"), 1u) << "the finished stage is not run again";

@@ -51,7 +51,13 @@ TEST(WatchdogLongRun, EightHoursWithTwoCrashesAndAFreezeEndWithTheWorkGoingOn) {
   options.skip_ninja_fragments = true;
   options.stage_wrapper = watched_stages(game.settings);
   auto pipeline = make_daily_combination(options, game.session.runtime);
-  game.session.clock->call_at(kEightHours, [pipeline] { pipeline->stop(); });
+  // Weakly: a stop the run ends before would keep the pipeline (and the
+  // device it holds) alive through the clock's queue.
+  game.session.clock->call_at(kEightHours,
+                              [weak = std::weak_ptr<DailyCombinationScript>(pipeline)] {
+                                if (auto running = weak.lock())
+                                  running->stop();
+                              });
   pipeline->start();
   EXPECT_GE(game.now(), kEightHours);
 
