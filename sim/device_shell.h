@@ -13,6 +13,11 @@ struct ShellReply {
   int exit_code = 0;
 };
 
+// A command that succeeded with `out` on standard output.
+inline ShellReply ok(std::string out = {}) {
+  return {std::move(out), "", 0};
+}
+
 // One word of a command line; `glob` is true when it holds an unquoted '*' or '?'.
 struct ShellWord {
   std::string text;

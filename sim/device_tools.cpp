@@ -1,4 +1,5 @@
 // The device-side tools the scripts use, as the simulated device answers them.
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -14,9 +15,6 @@ namespace {
 
 const char* const kAdbKeyboardIme = "com.android.adbkeyboard/.AdbIME";
 
-ShellReply ok(std::string out = {}) {
-  return {std::move(out), "", 0};
-}
 ShellReply fail(std::string err, int code = 1) {
   return {"", std::move(err), code};
 }
@@ -51,6 +49,9 @@ const std::map<std::string, SimDevice::Tool>& SimDevice::tools() {
       {"ls", &SimDevice::tool_ls},
       {"rm", &SimDevice::tool_rm},
       {"echo", &SimDevice::tool_echo},
+      {"pidof", &SimDevice::tool_pidof},
+      {"dumpsys", &SimDevice::tool_dumpsys},
+      {"monkey", &SimDevice::tool_monkey},
   };
   return table;
 }
@@ -73,7 +74,8 @@ ShellReply SimDevice::tool_input(const std::vector<std::string>& argv) {
     if (args.size() != 2 || !number(args[0]) || !number(args[1]))
       return usage;
     record_locked("tap", args);
-    tap_locked(*number(args[0]), *number(args[1]));
+    if (!frozen_locked())
+      tap_locked(*number(args[0]), *number(args[1]));
     return ok();
   }
   if (sub == "swipe") {
@@ -84,7 +86,8 @@ ShellReply SimDevice::tool_input(const std::vector<std::string>& argv) {
         return usage;
     }
     record_locked("swipe", args);
-    swipe_locked(*number(args[0]), *number(args[1]), *number(args[2]), *number(args[3]));
+    if (!frozen_locked())
+      swipe_locked(*number(args[0]), *number(args[1]), *number(args[2]), *number(args[3]));
     return ok();
   }
   if (sub == "keyevent") {
@@ -92,7 +95,7 @@ ShellReply SimDevice::tool_input(const std::vector<std::string>& argv) {
       return usage;
     record_locked("keyevent", args);
     for (const auto& key : args) {
-      if (key != "--longpress")
+      if (key != "--longpress" && !frozen_locked())
         key_locked(key);
     }
     return ok();
@@ -101,6 +104,8 @@ ShellReply SimDevice::tool_input(const std::vector<std::string>& argv) {
     if (args.empty())
       return usage;
     record_locked("text", args);
+    if (frozen_locked())
+      return ok();
     typed_ += args[0];  // the tool types its first argument only
     text_locked(args[0]);
     return ok();
@@ -117,6 +122,8 @@ ShellReply SimDevice::tool_screencap(const std::vector<std::string>& argv) {
     return fail("Capturing screen failed\n");
   }
   record_capture_locked(false);
+  // A frozen screen gives the very picture of the last look.
+  const int picture = frozen_locked() ? std::max(captures_ - 1, 0) : captures_++;
   bool png = false;
   std::optional<std::string> file;
   for (size_t i = 1; i < argv.size(); ++i) {
@@ -130,12 +137,12 @@ ShellReply SimDevice::tool_screencap(const std::vector<std::string>& argv) {
   if (png || (file && file->size() > 4 && file->substr(file->size() - 4) == ".png")) {
     if (encode_every_capture_) {
       // As a device does: every capture encoded afresh, whatever it cost.
-      bytes = encode_screen_png(renderer_.frame(scene_locked(), scenario_.counters, captures_++));
+      bytes = encode_screen_png(renderer_.frame(scene_locked(), scenario_.counters, picture));
     } else {
       // Into the spare buffer the calling thread handed back after its last
       // capture, if any: no fresh megabytes for every look.
       bytes = take_output_buffer();
-      bytes.assign(renderer_.png(scene_locked(), scenario_.counters, captures_++));
+      bytes.assign(renderer_.png(scene_locked(), scenario_.counters, picture));
     }
     if (faults.corrupt_captures != 0) {
       if (faults.corrupt_captures > 0)
@@ -143,7 +150,7 @@ ShellReply SimDevice::tool_screencap(const std::vector<std::string>& argv) {
       bytes.resize(bytes.size() / 2);  // a stream cut short
     }
   } else {
-    bytes = raw_capture_locked();
+    bytes = raw_capture_locked(picture);
   }
   if (file) {
     scenario_.files[*file] = std::move(bytes);
@@ -152,11 +159,11 @@ ShellReply SimDevice::tool_screencap(const std::vector<std::string>& argv) {
   return ok(std::move(bytes));
 }
 
-std::string SimDevice::raw_capture_locked() {
+std::string SimDevice::raw_capture_locked(int picture) {
   // Width, height, format (1 = RGBA_8888) and, with a 16-byte header, the
   // colour space (0: unknown); then the rows.
   cv::Mat rgba;
-  cv::cvtColor(renderer_.frame(scene_locked(), scenario_.counters, captures_++), rgba,
+  cv::cvtColor(renderer_.frame(scene_locked(), scenario_.counters, picture), rgba,
                cv::COLOR_BGR2RGBA);
   Faults::RawFault& fault = scenario_.faults.raw_fault;
   const bool broken = fault.after >= 0 && raw_captures_++ >= fault.after;
@@ -240,6 +247,10 @@ ShellReply SimDevice::tool_ime(const std::vector<std::string>& argv) {
 }
 
 ShellReply SimDevice::tool_am(const std::vector<std::string>& argv) {
+  if (argv.size() >= 2 && argv[1] == "start")
+    return am_start(argv);
+  if (argv.size() >= 2 && argv[1] == "force-stop")
+    return am_force_stop(argv);
   if (argv.size() < 2 || argv[1] != "broadcast")
     return fail("am: unknown command\n");
   std::string action;

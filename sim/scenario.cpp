@@ -1,5 +1,6 @@
 #include "scenario.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -148,6 +149,8 @@ Scene read_scene(const std::string& name, const json& value) {
   }
   for (const json& l : member(value, "lists"))
     scene.lists.push_back(read_scroll_list(l));
+  if (value.contains("app"))
+    scene.app = value["app"].get<std::string>();
   return scene;
 }
 
@@ -166,6 +169,14 @@ Faults read_faults(const json& value) {
   for (const json& w : member(value, "capture_failures")) {
     faults.capture_failures.push_back({w.at("from").get<double>(), w.at("until").get<double>()});
   }
+  for (const json& c : member(value, "crash"))
+    faults.crashes.push_back(c.at("at").get<double>());
+  std::sort(faults.crashes.begin(), faults.crashes.end());
+  for (const json& w : member(value, "freeze"))
+    faults.freezes.push_back({w.at("from").get<double>(), w.at("until").get<double>()});
+  for (const json& d : member(value, "drop"))
+    faults.drops.push_back(d.at("at").get<double>());
+  std::sort(faults.drops.begin(), faults.drops.end());
   if (value.contains("raw_fault")) {
     const json& raw = value["raw_fault"];
     faults.raw_fault.after = whole_or<int>(raw, "after", 0);
@@ -330,11 +341,54 @@ Scenario parse_scenario(const std::string& json_text) {
     }
     for (const json& p : member(root, "popups"))
       scenario.popups.push_back({p.at("at").get<double>(), p.at("goto").get<std::string>()});
+    if (root.contains("game")) {
+      const json& g = root["game"];
+      GameLifecycle game;
+      game.package = g.at("package").get<std::string>();
+      game.activity = g.value("activity", game.activity);
+      game.launcher = g.value("launcher", game.launcher);
+      game.splash = g.value("splash", game.splash);
+      game.splash_seconds = g.value("splash_seconds", game.splash_seconds);
+      game.main = g.value("main", std::string());
+      game.running = g.value("running", true);
+      scenario.game = game;
+      complete_game_lifecycle(scenario);
+    }
     validate(scenario);
     return scenario;
   } catch (const json::exception& error) {
     throw std::runtime_error(std::string("bad scenario: ") + error.what());
   }
+}
+
+void complete_game_lifecycle(Scenario& scenario) {
+  if (!scenario.game)
+    return;
+  GameLifecycle& game = *scenario.game;
+  if (game.package.empty())
+    throw std::runtime_error("game needs a package");
+  if (game.main.empty())
+    game.main = scenario.start;
+  check_target(scenario, game.main, "game main");
+  if (!scenario.scenes.count(game.launcher)) {
+    Scene launcher;
+    launcher.name = game.launcher;
+    launcher.background_seed = 4101;
+    launcher.tone = {150, 110, 60};
+    launcher.app = "com.android.launcher3";
+    scenario.scenes[game.launcher] = launcher;
+  }
+  if (!scenario.scenes.count(game.splash)) {
+    Scene splash;
+    splash.name = game.splash;
+    splash.background_seed = 4102;
+    splash.tone = {30, 30, 40};
+    splash.timer = Timer{game.splash_seconds, game.main, {}, std::nullopt};
+    scenario.scenes[game.splash] = splash;
+  }
+  // A game that is not running at the start shows the launcher.
+  if (!game.running)
+    scenario.start = game.launcher;
 }
 
 Scenario load_scenario_file(const std::string& path) {

@@ -137,6 +137,9 @@ struct Scene {
   std::map<std::string, int> on_enter;  // counter increments when entered
   std::optional<CaptureExit> after_captures;
   std::vector<ScrollList> lists;  // avatar lists on flat ground, scrolled by a counter
+  // The app whose activity is in front while this scene shows, when it is
+  // not the game (a store page or a browser the game opened).
+  std::optional<std::string> app;
 };
 
 // Outcomes handed out in turn; the last repeats unless `cycle` starts over.
@@ -170,12 +173,34 @@ struct Faults {
   };
   std::vector<Window> offline;
   std::vector<Window> capture_failures;  // every screencap inside these fails
+  // The game's process dies at these times (seconds since start); the launcher shows.
+  std::vector<double> crashes;
+  // The game's screen stops and ignores input inside these, until a force-stop.
+  std::vector<Window> freezes;
+  // The link drops at these times: the device leaves `adb devices` (the
+  // daemon closes its transports) until `adb connect` or `adb reconnect`.
+  std::vector<double> drops;
   // Raw captures (screencap without -p) after the first `after` come out
   // broken: "short" (cut short), "format" (a pixel format other than RGBA).
   struct RawFault {
     int after = -1;  // -1: none
     std::string kind = "short";
   } raw_fault;
+};
+
+// The game as an app on the device: its package and launch activity, the
+// launcher scene shown while it is not running, and the splash a launch
+// opens with before its main scene.
+struct GameLifecycle {
+  std::string package;
+  std::string activity = ".MainActivity";  // the class part of the component
+  std::string launcher = "game_launcher";
+  std::string splash = "game_splash";
+  double splash_seconds = 8;
+  std::string main;  // where the splash leads; empty: the scenario's start
+  bool running = true;
+  // "package/activity", as `am start -n` names it and dumpsys prints it.
+  std::string component() const { return package + "/" + activity; }
 };
 
 struct InputNode {
@@ -206,7 +231,12 @@ struct Scenario {
   // -p", "exec-out screencap -p", "exec-out screencap"): a slower device.
   std::map<std::string, double> capture_delay;
   int raw_header = 12;  // bytes of a raw capture's header: 12, or 16 with the colour space
+  std::optional<GameLifecycle> game;  // none: the game simply always shows
 };
+
+// Adds the built-in launcher and splash scenes a lifecycle names when the
+// scenario has none of its own, and checks the names it uses.
+void complete_game_lifecycle(Scenario& scenario);
 
 // Reads a scenario from JSON text; throws std::runtime_error naming what is wrong.
 Scenario parse_scenario(const std::string& json_text);

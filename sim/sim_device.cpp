@@ -13,6 +13,11 @@ SimDevice::SimDevice(Scenario scenario, std::shared_ptr<Clock> clock, std::strin
                 template_root.empty() ? get_resource_path("assets/templates") : template_root),
       origin_(clock_->monotonic()),
       popups_(scenario_.popups) {
+  if (scenario_.game) {
+    game_running_ = scenario_.game->running;
+    if (game_running_)
+      game_pid_ = next_pid_++;
+  }
   enter_locked(scenario_.start, origin_);
 }
 
@@ -56,9 +61,14 @@ void SimDevice::enter_locked(const Target& target, double at) {
 void SimDevice::update_locked() {
   const double now = clock_->monotonic();
   for (int guard = 0; guard < 1000; ++guard) {
+    // A frozen game moves on from nowhere until the freeze ends.
+    if (frozen_locked())
+      return;
     const auto& timer = scene_locked().timer;
     const double timer_at = timer ? entered_at_ + timer->after : now + 1;
     const double popup_at = origin_ + popups_.next_at();
+    if (lifecycle_due_locked(now, std::min(timer_at, popup_at)))
+      continue;
     const bool late_due = !late_commands_.empty() && late_commands_.begin()->first <= now;
     if (late_due && late_commands_.begin()->first <= std::min(timer_at, popup_at)) {
       auto next = late_commands_.begin();
@@ -135,7 +145,14 @@ bool SimDevice::offline_locked() {
 
 std::vector<DeviceEntry> SimDevice::devices() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
+  update_locked();
   std::vector<DeviceEntry> listed = scenario_.devices;
+  if (dropped_serial_) {
+    listed.erase(
+        std::remove_if(listed.begin(), listed.end(),
+                       [this](const DeviceEntry& e) { return e.serial == *dropped_serial_; }),
+        listed.end());
+  }
   if (offline_locked()) {
     for (auto& entry : listed) {
       if (entry.state == "device") {
@@ -149,6 +166,10 @@ std::vector<DeviceEntry> SimDevice::devices() {
 
 void SimDevice::add_device(const std::string& serial) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (dropped_serial_ == serial) {
+    dropped_serial_.reset();  // the link is back
+    return;
+  }
   for (const auto& entry : scenario_.devices) {
     if (entry.serial == serial)
       return;

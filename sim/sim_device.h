@@ -64,6 +64,11 @@ class SimDevice {
   void install_package(const std::string& package);
 
   std::string current_scene();
+  // The game's lifecycle (game_lifecycle.cpp): whether its process runs, and
+  // how many times the link has dropped so far (the daemon closes its
+  // transports at each).
+  bool game_running();
+  int drops_so_far();
   // The inputs alone (what the event listener hears), and the same with every
   // capture among them (kind "capture", args {"failed"} when it failed).
   std::vector<InputEvent> events();
@@ -94,7 +99,7 @@ class SimDevice {
   ShellReply run_tool(const std::vector<std::string>& argv);
   ShellReply tool_input(const std::vector<std::string>& argv);
   ShellReply tool_screencap(const std::vector<std::string>& argv);
-  std::string raw_capture_locked();
+  std::string raw_capture_locked(int picture);
   ShellReply tool_sendevent(const std::vector<std::string>& argv);
   ShellReply tool_pm(const std::vector<std::string>& argv);
   ShellReply tool_settings(const std::vector<std::string>& argv);
@@ -105,6 +110,18 @@ class SimDevice {
   ShellReply tool_ls(const std::vector<std::string>& argv);
   ShellReply tool_rm(const std::vector<std::string>& argv);
   ShellReply tool_echo(const std::vector<std::string>& argv);
+  ShellReply tool_pidof(const std::vector<std::string>& argv);
+  ShellReply tool_dumpsys(const std::vector<std::string>& argv);
+  ShellReply tool_monkey(const std::vector<std::string>& argv);
+  ShellReply am_start(const std::vector<std::string>& argv);
+  ShellReply am_force_stop(const std::vector<std::string>& argv);
+
+  // The game's lifecycle events due by `now`, earliest first: a crash or a
+  // drop; false when none was due before `before`.
+  bool lifecycle_due_locked(double now, double before);
+  bool frozen_locked();
+  void launch_game_locked();
+  void drop_restored_locked(const std::string& serial);
 
   void tap_locked(double x, double y);
   void key_locked(const std::string& key);
@@ -132,6 +149,14 @@ class SimDevice {
   std::vector<InputEvent> record_;
   std::string typed_;
   std::optional<bool> online_override_;
+  bool game_running_ = true;
+  int game_pid_ = 0;
+  int next_pid_ = 4242;
+  size_t next_crash_ = 0;
+  size_t next_drop_ = 0;
+  int drops_ = 0;
+  std::optional<std::string> dropped_serial_;  // gone from `adb devices` until connected
+  double freeze_cleared_at_ = -1;              // seconds since start of the last force-stop
   std::function<void(const InputEvent&)> event_listener_;
   std::function<void(const InputEvent&)> record_listener_;
   PopupSchedule popups_;

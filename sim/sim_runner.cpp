@@ -175,6 +175,13 @@ ProcessResult SimRunner::host_command(const std::vector<std::string>& args,
     device_->add_device(args[1]);
     return finished(0, "connected to " + args[1] + "\n");
   }
+  if (sub == "reconnect") {
+    // The host side drops and makes again the link to the device it names.
+    const std::string target = serial.value_or(args.size() == 2 ? args[1] : "");
+    if (!target.empty())
+      device_->add_device(target);
+    return finished(0, "reconnecting " + target + " [device]\n");
+  }
   if (sub == "disconnect" && args.size() == 2) {
     if (device_->remove_device(args[1]))
       return finished(0, "disconnected " + args[1] + "\n");

@@ -86,6 +86,12 @@ TEST_F(ConfigTest, LoadsEachKeyByItsRule) {
        [](AppConfig& c) { c.obito_ultimate = c.hot_spring_skip_ninja_selection = true; }},
       {"captures by PNG alone", R"({"capture_png_only": true})",
        [](AppConfig& c) { c.capture_png_only = true; }},
+      {"runs unwatched", R"({"watchdog": false})", [](AppConfig& c) { c.watchdog = false; }},
+      {"the game's identity", R"({"game_package": " com.game.ninja ", "game_activity": ".Main"})",
+       [](AppConfig& c) {
+         c.game_package = "com.game.ninja";
+         c.game_activity = ".Main";
+       }},
       {"match limit as a numeral", R"({"arena_max_matches": "5", "champion_max_matches": 10.7})",
        [](AppConfig& c) {
          c.arena_max_matches = 5;
@@ -146,6 +152,12 @@ TEST_F(ConfigTest, ABadValueCostsItsOwnKeyAlone) {
         "加载配置失败: tow_password 应为文本，实际为 number",
         "加载配置失败: haijiao_mode 应为文本，实际为 number"},
        [](AppConfig& c) { c.sa_country = "终末谷"; }},
+      // The identity reaches the device's shell: a command in it is refused.
+      {"a game package with a command in it",
+       R"({"game_package": "com.game; reboot", "game_activity": ".Main"})",
+       {"已加载配置: ADB路径 = adb",
+        "加载配置失败: game_package 含有不允许的字符: com.game; reboot"},
+       [](AppConfig& c) { c.game_activity = ".Main"; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -262,11 +274,12 @@ TEST(BoundedJsonTest, CountsNestingOutsideStringsOnly) {
                json::parse_error);
 }
 
-TEST_F(ConfigTest, SavingWritesAllEighteenKeysInOrderAndDropsTheRest) {
+TEST_F(ConfigTest, SavingWritesAllTwentyKeysInOrderAndDropsTheRest) {
   write(
       R"({"zzz": 1, "startup_animation": {"enabled": false, "seconds": 6}, "adb_path": " adb "})");
   AppConfig config;
   ASSERT_EQ(load(config), ConfigLoadStatus::kLoaded);
+  config.game_package = "com.game.ninja ";
   testing::PrintCapture printed;
   ASSERT_TRUE(save(config));
   EXPECT_EQ(printed.lines(), std::vector<std::string>{"配置已保存"});
@@ -282,6 +295,8 @@ TEST_F(ConfigTest, SavingWritesAllEighteenKeysInOrderAndDropsTheRest) {
   EXPECT_EQ(saved["startup_animation"], false);  // the plain form; the seconds are gone
   EXPECT_EQ(saved["haijiao_5x_event"], "0,1,1|0,2,2");
   EXPECT_EQ(saved["timer_shutdown_seconds"], 3600);
+  EXPECT_EQ(saved["game_package"], "com.game.ninja");
+  EXPECT_EQ(saved["game_activity"], "");
 }
 
 TEST_F(ConfigTest, ThePasswordIsStoredProtectedAndReadBack) {

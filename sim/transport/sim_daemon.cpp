@@ -54,7 +54,14 @@ void SimDaemon::run() {
   const std::string identity = banner(*device_);
   bool online = true;
   int accept_failures = 0;
+  int drops = device_->drops_so_far();
   while (!stopping_) {
+    // A dropped link closes every transport; the host must connect again.
+    if (const int now_drops = device_->drops_so_far(); now_drops != drops) {
+      drops = now_drops;
+      print("link dropped: closing its transports");
+      close_all("the link dropped");
+    }
     const bool now_online = device_->is_online();
     if (online && !now_online) {
       print("device offline: dropping its connections");

@@ -23,6 +23,7 @@ int run_command(const CliOptions& options, const Runtime& runtime) {
   add_match_command(table);
   add_replay_command(table);
   add_run_command(table);
+  add_report_command(table);
   auto command = table.find(options.command);
   if (command == table.end())
     return usage_error("未知命令: " + options.command + "\n" + cli_usage());

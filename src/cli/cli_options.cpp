@@ -80,7 +80,11 @@ std::string cli_usage() {
          "                                  hot_spring (skip_ninja_selection=true|false)\n"
          "                                  ninja_talisman (tow_password=...)\n"
          "                                  dreamland (幻境探险，直到停止)\n"
-         "                                  stop_after=SECONDS 到时停止脚本\n";
+         "                                  stop_after=SECONDS 到时停止脚本\n"
+         "                                  看门狗: watchdog=false 关闭; game_package= "
+         "game_activity= (默认取自 config.json)\n"
+         "  report FILE.zip                 导出问题报告 "
+         "(日志、错误记录、去除密钥的配置、版本、设备)\n";
 }
 
 }  // namespace quillet::cli

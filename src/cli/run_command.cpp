@@ -5,11 +5,13 @@
 
 #include "cli/cli_context.h"
 #include "cli/script_options.h"
+#include "cli/watchdog_options.h"
 #include "platform/clock.h"
 #include "platform/interrupt_watcher.h"
 #include "platform/print_sink.h"
 #include "scripts/common/script_host.h"
 #include "scripts/common/script_registry.h"
+#include "watchdog/watched_script.h"
 
 namespace quillet::cli {
 
@@ -93,19 +95,32 @@ int run(CliContext& context, const std::vector<std::string>& args) {
   auto stop_after = take_stop_after(*settings, error);
   if (!error.empty())
     return usage_error(error);
+  const auto watchdog = take_watchdog_settings(context, *settings, error);
+  if (!error.empty())
+    return usage_error(error);
   auto options = options_from_text(kind->options, *settings, error);
   if (!options)
     return usage_error(error);
+  const ScriptOptions filled = options->with_defaults(kind->options);
+  const KindScriptMaker make = [kind, device = context.device_id.value_or(""),
+                                adb = context.adb_path](const ScriptOptions& o,
+                                                        const Runtime& runtime) {
+    return kind->create(device, adb, o, runtime);
+  };
   std::shared_ptr<Script> script;
   try {
-    // Construction fails on a bad role or strategy, or a missing template.
-    script = kind->create(context.device_id.value_or(""), context.adb_path,
-                          options->with_defaults(kind->options), context.runtime);
+    // Construction fails on a bad role or strategy, or a missing template;
+    // under watch the first attempt's script is built again on its runtime.
+    script = make(filled, context.runtime);
+    if (watchdog)
+      script = make_watched_script(*kind, filled, context.runtime, *watchdog, make);
   } catch (const std::exception& failure) {
     print(failure.what());
     return 2;
   }
-  return run_to_end(script, *context.runtime.clock, stop_after);
+  const int status = run_to_end(script, *context.runtime.clock, stop_after);
+  auto watched = std::dynamic_pointer_cast<WatchedScript>(script);
+  return status == 0 && watched && watched->failed() ? 1 : status;
 }
 
 }  // namespace

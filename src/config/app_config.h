@@ -28,13 +28,21 @@ struct AppConfig {
   // Captures only by `shell screencap -p`, never measuring the faster ways
   // (for a device whose other ways misbehave).
   bool capture_png_only = false;
+  // The game's identity on the device: its package and launch activity
+  // (".MainActivity" or the class in full). Empty: the watchdog cannot
+  // relaunch the game, and says so once per run.
+  std::string game_package;
+  std::string game_activity;
+  // Runs started from the window go under the watchdog (as the command
+  // line's do unless told watchdog=false).
+  bool watchdog = true;
 
   bool operator==(const AppConfig& other) const;
   bool operator!=(const AppConfig& other) const { return !(*this == other); }
 };
 
 // The file's keys, in the order they are written.
-inline constexpr std::array<const char*, 18> kConfigKeys = {
+inline constexpr std::array<const char*, 21> kConfigKeys = {
     "adb_path",
     "tow_password",
     "startup_animation",
@@ -53,6 +61,9 @@ inline constexpr std::array<const char*, 18> kConfigKeys = {
     "champion_max_matches",
     "attack_strategy",
     "capture_png_only",
+    "game_package",
+    "game_activity",
+    "watchdog",
 };
 
 // The most characters the in-game secondary password has.

@@ -1,6 +1,7 @@
 #include "config/config_codec.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <functional>
 
@@ -86,6 +87,14 @@ int json_whole_number(const json& value, const std::string& key) {
     throw ConfigError(key + " 不是整数: " + value.dump());
   }
   throw ConfigError(key + " 不是整数: " + std::string(value.type_name()));
+}
+
+bool is_game_identity_text(const std::string& text) {
+  // Package and class names: letters, digits, '_', '.', and the '/' of a
+  // component. They reach the device's shell, so nothing else passes.
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '/';
+  });
 }
 
 std::string first_characters(const std::string& text, size_t count) {
@@ -191,6 +200,17 @@ ConfigApplyReport apply_config_json(const json& file, AppConfig& config, SecretS
                ConfigOptions::attack_strategies(), config.attack_strategy);
   config.capture_png_only =
       json_truth(stored_or(file, "capture_png_only", defaults.capture_png_only));
+  config.watchdog = json_truth(stored_or(file, "watchdog", defaults.watchdog));
+  for (auto [key, target] :
+       {std::pair<const char*, std::string*>{"game_package", &config.game_package},
+        std::pair<const char*, std::string*>{"game_activity", &config.game_activity}}) {
+    apply([&, key = key, target = target] {
+      const std::string text = trim(text_of(stored_or(file, key, ""), key));
+      if (!is_game_identity_text(text))
+        throw ConfigError(std::string(key) + " 含有不允许的字符: " + text);
+      *target = text;
+    });
+  }
   return report;
 }
 
@@ -225,6 +245,9 @@ nlohmann::ordered_json config_to_json(const AppConfig& config, SecretStore& secr
   out["champion_max_matches"] = config.champion_max_matches;
   out["attack_strategy"] = config.attack_strategy;
   out["capture_png_only"] = config.capture_png_only;
+  out["game_package"] = trim(config.game_package);
+  out["game_activity"] = trim(config.game_activity);
+  out["watchdog"] = config.watchdog;
   return out;
 }
 
@@ -240,7 +263,8 @@ bool AppConfig::operator==(const AppConfig& o) const {
          timer_shutdown_seconds == o.timer_shutdown_seconds &&
          arena_battle_mode == o.arena_battle_mode && arena_max_matches == o.arena_max_matches &&
          champion_max_matches == o.champion_max_matches && attack_strategy == o.attack_strategy &&
-         capture_png_only == o.capture_png_only;
+         capture_png_only == o.capture_png_only && game_package == o.game_package &&
+         game_activity == o.game_activity && watchdog == o.watchdog;
 }
 
 }  // namespace quillet

@@ -49,6 +49,10 @@ ConfigApplyReport apply_config_json(const nlohmann::json& file, AppConfig& confi
 nlohmann::ordered_json config_to_json(const AppConfig& config, SecretStore& secrets,
                                       std::string& password_error);
 
+// True when `text` may name the game's package or activity: letters, digits,
+// '_', '.' and '/' only (it travels to the device's shell), or empty.
+bool is_game_identity_text(const std::string& text);
+
 // The first `count` characters (not bytes) of UTF-8 text.
 std::string first_characters(const std::string& text, size_t count);
 

@@ -339,7 +339,7 @@ TEST_F(MainWindowTest, OnlyTheListedChangesSave) {
   EXPECT_EQ(file["arena_battle_mode"], "entertainment");
   EXPECT_EQ(file["adb_path"], "/opt/adb");
   EXPECT_EQ(file["obito_ultimate"], true);
-  EXPECT_EQ(file.size(), 18u);
+  EXPECT_EQ(file.size(), kConfigKeys.size());  // every key, none more
 
   printed.clear();
   w.force_sweep_checkbox->setChecked(true);  // not stored, but it saves the rest

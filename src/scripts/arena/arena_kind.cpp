@@ -1,5 +1,7 @@
 #include "scripts/arena/arena_kind.h"
 
+#include "scripts/daily/daily_screen.h"
+
 namespace quillet {
 
 const std::vector<OptionSpec>& arena_option_specs() {
@@ -54,9 +56,18 @@ void set_arena_options(ScriptOptions& options, const ArenaOptions& arena) {
     options.set("beg_template", *arena.beg_template);
 }
 
+bool navigate_to_arena(const std::string& adb_path, const std::optional<std::string>& device_id,
+                       const Runtime& runtime, const std::atomic<bool>& running) {
+  return make_daily_group_screen(device_id.value_or(""), adb_path, runtime)
+      ->navigate_to_arena(running);
+}
+
 ScriptKind arena_kind() {
   ScriptKind kind;
   kind.id = "arena";
+  // After a relaunch the arena is reached through the daily-group menu.
+  kind.watch = {
+      "竞技场", WatchProfile::battle_bounds(), {KindEntry::Kind::kNavigated, navigate_to_arena}};
   kind.entries = {{"竞技场功能", "基础自动挂机", {{"advanced_mode", false}}},
                   {"竞技场功能", "高阶自定义挂机", {{"advanced_mode", true}}}};
   kind.options = arena_option_specs();

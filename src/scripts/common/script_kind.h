@@ -8,6 +8,7 @@
 #include "platform/runtime.h"
 #include "scripts/common/script.h"
 #include "scripts/common/script_options.h"
+#include "scripts/common/watch_profile.h"
 
 namespace quillet {
 
@@ -37,6 +38,8 @@ struct ScriptKind {
   std::function<std::shared_ptr<Script>(const std::string& device, const std::string& adb_path,
                                         const ScriptOptions& options, const Runtime& runtime)>
       create;
+  // How the watchdog beside a run watches and brings back a run of the kind.
+  WatchProfile watch = {};
 
   const OptionSpec* option(const std::string& key) const;
 };

@@ -2,12 +2,23 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 namespace quillet {
+
+class Script;
+struct Runtime;
+
+// How a launcher wants each stage of a pipeline built: from the stage's
+// kind id and its factory on a runtime, the script the pipeline runs (the
+// watchdog around the stage, say).
+using StageWrapper = std::function<std::shared_ptr<Script>(
+    const std::string& kind_id, std::function<std::shared_ptr<Script>(const Runtime&)> make,
+    const Runtime& runtime)>;
 
 // The kinds of value a script's option takes.
 enum class OptionType {
@@ -56,6 +67,8 @@ class ScriptOptions {
   ScriptOptions with_defaults(const std::vector<OptionSpec>& specs) const;
 
   std::map<std::string, std::function<bool()>> questions;
+  // Set by a launcher that watches a pipeline's stages; none: stages as built.
+  StageWrapper stage_wrapper;
 
  private:
   std::map<std::string, OptionValue> values_;

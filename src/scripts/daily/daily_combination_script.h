@@ -11,6 +11,7 @@
 #include "platform/runtime.h"
 #include "scripts/arena/arena_script.h"
 #include "scripts/common/run_control.h"
+#include "scripts/common/script_options.h"
 #include "scripts/daily/daily_screen.h"
 #include "scripts/daily/daily_stage.h"
 
@@ -30,6 +31,8 @@ struct DailyCombinationOptions {
   ArenaOptions arena_settings;                   // the arena stage's, advanced mode
   std::optional<std::string> tow_password;       // the escort's; never printed
   std::optional<std::string> sweep_record_path;  // none: the installation's record
+  // Wraps each stage the real stage factories build (the watchdog); none: as built.
+  StageWrapper stage_wrapper;
 };
 
 // Builds one stage afresh for a run.

@@ -14,6 +14,11 @@ namespace {
 constexpr const char* kDaily = "日常任务";
 constexpr const char* kPipelines = "日常组合技";
 
+// The chores begin on the game's main screen.
+WatchProfile chore_watch(const char* label) {
+  return {label, WatchProfile::menu_bounds(), {KindEntry::Kind::kMainScreen}};
+}
+
 ScriptOptions stages(bool include_arena, bool include_yabiao, bool skip_ninja_fragments) {
   return {{"include_arena", include_arena},
           {"include_yabiao", include_yabiao},
@@ -25,6 +30,7 @@ ScriptOptions stages(bool include_arena, bool include_yabiao, bool skip_ninja_fr
 ScriptKind alliance_kind() {
   ScriptKind kind;
   kind.id = "alliance";
+  kind.watch = chore_watch("联军试炼");
   kind.entries = {{kDaily, "联军试炼"}};
   kind.create = [](const std::string& device, const std::string& adb, const ScriptOptions&,
                    const Runtime& runtime) {
@@ -36,6 +42,7 @@ ScriptKind alliance_kind() {
 ScriptKind yabiao_kind() {
   ScriptKind kind;
   kind.id = "yabiao";
+  kind.watch = chore_watch("押镖");
   kind.entries = {{kDaily, "押镖", {{"count", std::string("1")}}},
                   {kDaily, "押镖×2", {{"count", std::string("2")}}}};
   kind.options = {{"count", OptionType::kText, std::string("1"), {"1", "2"}},
@@ -53,6 +60,7 @@ ScriptKind yabiao_kind() {
 ScriptKind sa_kind() {
   ScriptKind kind;
   kind.id = "sa";
+  kind.watch = chore_watch("生存探险");
   kind.entries = {{kDaily, "生存探险"}};
   kind.options = {{"country", OptionType::kText}};
   kind.create = [](const std::string& device, const std::string& adb, const ScriptOptions& options,
@@ -65,6 +73,7 @@ ScriptKind sa_kind() {
 ScriptKind ninja_fragments_kind() {
   ScriptKind kind;
   kind.id = "ninja_fragments";
+  kind.watch = chore_watch("忍者碎片扫荡");
   kind.entries = {{kDaily, "一键扫荡忍者碎片"}};
   kind.options = {{"force", OptionType::kFlag, false}, {"record", OptionType::kText}};
   kind.create = [](const std::string& device, const std::string& adb, const ScriptOptions& options,
@@ -93,12 +102,15 @@ DailyCombinationOptions daily_combination_options_of(const std::string& device,
   auto validator = options.questions.find(kArenaValidatorQuestion);
   if (validator != options.questions.end())
     o.arena_validator = validator->second;
+  o.stage_wrapper = options.stage_wrapper;
   return o;
 }
 
 ScriptKind daily_combination_kind() {
   ScriptKind kind;
   kind.id = "daily_combination";
+  kind.watch = chore_watch("日常组合技");
+  kind.watch.watched_by_stages = true;
   kind.entries = {
       {kPipelines, "联军试炼→生存探险→忍者碎片扫荡", stages(false, false, false)},
       {kPipelines, "联军试炼→生存探险→竞技场", stages(true, false, true)},

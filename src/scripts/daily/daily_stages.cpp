@@ -13,8 +13,15 @@ DailyStageFactory stage_of(
     std::function<ScriptOptions(const DailyCombinationOptions&)> options_of = {}) {
   return [kind = std::move(kind), options_of = std::move(options_of)](
              const DailyCombinationOptions& o, const Runtime& runtime) {
-    return create_script(kind, o.device_id, o.adb_path,
-                         options_of ? options_of(o) : ScriptOptions{}, runtime);
+    const ScriptOptions options = options_of ? options_of(o) : ScriptOptions{};
+    if (!o.stage_wrapper)
+      return create_script(kind, o.device_id, o.adb_path, options, runtime);
+    return o.stage_wrapper(
+        kind,
+        [kind, o, options](const Runtime& watched) {
+          return create_script(kind, o.device_id, o.adb_path, options, watched);
+        },
+        runtime);
   };
 }
 

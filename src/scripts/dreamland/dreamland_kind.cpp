@@ -7,6 +7,8 @@ namespace quillet {
 ScriptKind dreamland_kind() {
   ScriptKind kind;
   kind.id = "dreamland";
+  // Its map is a screen only the user opens.
+  kind.watch = {"幻境探险", WatchProfile::battle_bounds(), {KindEntry::Kind::kManual}};
   kind.entries = {{"轮转活动", "幻境探险"}};
   kind.lines_before = [](const ScriptOptions&) { return std::vector<std::string>{"开始幻境探险"}; };
   kind.lines_after = {"幻境探险脚本已启动"};

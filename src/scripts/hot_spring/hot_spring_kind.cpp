@@ -7,6 +7,8 @@ namespace quillet {
 ScriptKind hot_spring_kind() {
   ScriptKind kind;
   kind.id = "hot_spring";
+  // Its pool is a screen only the user opens.
+  kind.watch = {"自动泡温泉", WatchProfile::menu_bounds(), {KindEntry::Kind::kManual}};
   kind.entries = {{"日常任务", "自动泡温泉"}};
   kind.options = {{"skip_ninja_selection", OptionType::kFlag, false}};
   kind.create = [](const std::string& device, const std::string& adb, const ScriptOptions& options,

@@ -21,6 +21,11 @@ std::vector<OptionSpec> arena_specs_and(std::vector<OptionSpec> own) {
   return specs;
 }
 
+// A trial fights; the lobby trials begin on a screen only the user opens.
+WatchProfile trial_watch(const char* label, KindEntry::Kind entry) {
+  return {label, WatchProfile::battle_bounds(), {entry}};
+}
+
 }  // namespace
 
 ArenaOptions champion_arena_options(const ScriptOptions& options) {
@@ -32,6 +37,7 @@ ArenaOptions champion_arena_options(const ScriptOptions& options) {
 ScriptKind bond_duel_kind() {
   ScriptKind kind;
   kind.id = "bond_duel";
+  kind.watch = trial_watch("羁绊对决", KindEntry::Kind::kManual);
   kind.entries = {{kRotating, "羁绊对决"}};
   kind.options = arena_option_specs();
   kind.lines_before = [](const ScriptOptions& options) {
@@ -59,6 +65,7 @@ ScriptKind bond_duel_kind() {
 ScriptKind attack_defense_kind() {
   ScriptKind kind;
   kind.id = "attack_defense";
+  kind.watch = trial_watch("攻防特训", KindEntry::Kind::kManual);
   kind.entries = {{kRotating, "攻防特训"}};
   kind.options = arena_specs_and({{"strategy",
                                    OptionType::kText,
@@ -82,6 +89,7 @@ ScriptKind attack_defense_kind() {
 ScriptKind twin_trial_kind() {
   ScriptKind kind;
   kind.id = "twin_trial";
+  kind.watch = trial_watch("双生试炼", KindEntry::Kind::kManual);
   // The window plays the captain only.
   kind.entries = {{kRotating, "双生试炼", {{"role", std::string("captain")}}}};
   kind.options = arena_specs_and(
@@ -103,6 +111,7 @@ ScriptKind twin_trial_kind() {
 ScriptKind peak_trial_kind() {
   ScriptKind kind;
   kind.id = "peak_trial";
+  kind.watch = trial_watch("巅峰试炼", KindEntry::Kind::kManual);
   kind.entries = {{kRotating, "巅峰试炼"}};
   kind.options = arena_option_specs();
   kind.lines_before = [](const ScriptOptions&) {
@@ -120,6 +129,7 @@ ScriptKind peak_trial_kind() {
 ScriptKind champion_trial_kind() {
   ScriptKind kind;
   kind.id = "champion_trial";
+  kind.watch = trial_watch("冠军赛", KindEntry::Kind::kMainScreen);
   kind.entries = {{kRotating, "冠军赛"}};
   kind.options = arena_option_specs();
   kind.lines_before = [](const ScriptOptions& options) {
@@ -140,6 +150,7 @@ ScriptKind champion_trial_kind() {
 ScriptKind seal_trial_kind() {
   ScriptKind kind;
   kind.id = "seal_trial";
+  kind.watch = trial_watch("封印试炼", KindEntry::Kind::kMainScreen);
   kind.entries = {{kRotating, "封印试炼"}};
   kind.options = {{"full_daily", OptionType::kFlag, false}};
   kind.lines_before = [](const ScriptOptions& options) {

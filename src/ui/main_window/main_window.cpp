@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QScreen>
@@ -25,6 +26,7 @@
 #include "ui/widgets/page_header.h"
 #include "ui/widgets/panel_card.h"
 #include "utils/resource_path.h"
+#include "watchdog/evidence_store.h"
 
 namespace quillet::ui {
 
@@ -35,6 +37,13 @@ WindowServices WindowServices::system() {
   // One choice of capture method per device for all the window's captures.
   services.runtime.capture_methods = std::make_shared<CaptureMethodRegistry>();
   services.config_path = config_file();
+  services.watch_runs = true;
+  services.application_dir = quillet::application_dir();
+  services.errors_dir = evidence_root_in(services.application_dir);
+  services.choose_report_path = [](QWidget* parent) {
+    return QFileDialog::getSaveFileName(parent, "导出问题报告", "quillet-report.zip",
+                                        "ZIP (*.zip)");
+  };
   services.secrets = std::shared_ptr<SecretStore>(make_user_secret_store());
   services.available_area = [] {
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -63,6 +72,9 @@ MainWindow::MainWindow(WindowServices services, QWidget* parent)
   fill(services_.secrets, defaults.secrets);
   fill(services_.available_area, defaults.available_area);
   fill(services_.make_script, defaults.make_script);
+  fill(services_.choose_report_path, defaults.choose_report_path);
+  if (services_.application_dir.empty())
+    services_.application_dir = defaults.application_dir;
   fill(services_.end_process, defaults.end_process);
   fill(services_.confirm_close, defaults.confirm_close);
   fill(services_.executable_path, defaults.executable_path);

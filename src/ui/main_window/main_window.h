@@ -71,6 +71,16 @@ struct WindowServices {
                        const ScriptOptions& options, const Runtime& script_runtime) {
         return kind.create(device, adb, options, script_runtime);
       };
+  // Runs go under the watchdog when config.json's "watchdog" says so (on
+  // by default); the system's window does, the launcher tests' windows
+  // leave it out to see the kinds' own scripts in the running map.
+  bool watch_runs = false;
+  // Where the evidence folders of watched runs go ("": none are kept), and
+  // the installation a bug report is made of (its logs and config.json).
+  std::string errors_dir;
+  std::string application_dir;
+  // Asks where the bug report goes; an empty text when cancelled.
+  std::function<QString(QWidget* parent)> choose_report_path;
   // Ends the process after a confirmed close: by default at once, with code 0.
   std::function<void()> end_process;
   // The close confirmation; by default the dialog, true when confirmed.
@@ -195,6 +205,8 @@ class MainWindow : public QMainWindow {
   // until its worker ends.
   std::map<std::string, std::shared_ptr<Script>> running_scripts;
   std::shared_ptr<Script> running_script(const std::string& kind) const;
+  // "导出问题报告": asks for the zip's place and writes the bug report there.
+  void export_bug_report();
 
   // Device side and the debugging tasks.
   void validate_adb_path();
@@ -256,6 +268,7 @@ class MainWindow : public QMainWindow {
   QLineEdit* adb_path_input = nullptr;
   QPushButton* browse_button = nullptr;
   QPushButton* validate_button = nullptr;
+  QPushButton* report_button = nullptr;
   StatusLamp* device_lamp = nullptr;
   StatusLamp* adb_lamp = nullptr;
   QListWidget* function_list = nullptr;
@@ -357,6 +370,8 @@ class MainWindow : public QMainWindow {
   void _read_cards_into(AppConfig& config) const;
   // The options a launcher of `kind` reads from the cards over the entry's
   // `preset`; nothing when the launcher refuses (it has said why).
+  // The script a launcher starts: under the watchdog when the settings say so.
+  std::shared_ptr<Script> _launched_script(const ScriptKind& kind, const ScriptOptions& options);
   std::optional<ScriptOptions> _launch_options(const std::string& kind,
                                                const ScriptOptions& preset);
   std::optional<ScriptOptions> _pipeline_options(ScriptOptions options);

@@ -170,6 +170,11 @@ QWidget* MainWindow::build_device_panel() {
   validate_button = rail_button("验证路径", "railPrimary", panel);
   connect(validate_button, &QPushButton::clicked, this, &MainWindow::validate_adb_path);
   column->addWidget(validate_button);
+  column->addSpacing(6);
+  report_button = rail_button("导出问题报告", "railButton", panel);
+  report_button->setToolTip("日志、错误记录、去除密码的配置、版本与设备信息打包为一个 zip");
+  connect(report_button, &QPushButton::clicked, this, &MainWindow::export_bug_report);
+  column->addWidget(report_button);
   column->addSpacing(12);
 
   auto* status_box = new QFrame(panel);

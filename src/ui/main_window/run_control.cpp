@@ -140,9 +140,7 @@ void MainWindow::launch(const ScriptKind& kind, const LaunchEntry& entry) {
     for (const std::string& line : kind.lines_before(options))
       print(line);
   }
-  auto script = services_.make_script(kind, device_combo->currentText().toStdString(),
-                                      adb_path_input->text().trimmed().toStdString(), options,
-                                      services_.runtime);
+  auto script = _launched_script(kind, options);
   running_scripts[kind.id] = script;
   start_worker(script);
   for (const std::string& line : kind.lines_after)
