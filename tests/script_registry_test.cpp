@@ -55,21 +55,22 @@ TEST(ScriptRegistryTest, EveryOptionsDefaultIsFilledInAndItsBadValuesAreRefused)
     EXPECT_FALSE(options_from_text(kind.options, {{"no_such_key", "1"}}, error).has_value())
         << kind.id;
     EXPECT_EQ(error, "未知参数: no_such_key");
-    for (const OptionSpec& spec : kind.options) {
-      SCOPED_TRACE(kind.id + " " + spec.key);
-      EXPECT_EQ(filled.has(spec.key), spec.fallback.has_value());
+    for (const OptionSchema& schema : kind.options) {
+      SCOPED_TRACE(kind.id + " " + schema.key);
+      EXPECT_EQ(filled.has(schema.key), schema.fallback.has_value());
       std::string bad;
-      if (spec.type == OptionType::kFlag || spec.type == OptionType::kNumber)
+      if (schema.type == OptionType::kFlag || schema.type == OptionType::kNumber)
         bad = "x1";
-      else if (!spec.allowed.empty() && !spec.script_judges)
+      else if (!schema.allowed.empty() && !schema.script_judges)
         bad = "none_of_them";
       if (bad.empty())
         continue;
       error.clear();
-      EXPECT_FALSE(options_from_text(kind.options, {{spec.key, bad}}, error).has_value());
-      EXPECT_EQ(error, "参数 " + spec.key + " 的值无效: " + bad);
-      for (const std::string& good : spec.allowed) {
-        EXPECT_TRUE(options_from_text(kind.options, {{spec.key, good}}, error).has_value()) << good;
+      EXPECT_FALSE(options_from_text(kind.options, {{schema.key, bad}}, error).has_value());
+      EXPECT_EQ(error, "参数 " + schema.key + " 的值无效: " + bad);
+      for (const std::string& good : schema.allowed) {
+        EXPECT_TRUE(options_from_text(kind.options, {{schema.key, good}}, error).has_value())
+            << good;
       }
     }
   }

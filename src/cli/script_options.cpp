@@ -42,7 +42,7 @@ std::optional<double> take_stop_after(std::map<std::string, std::string>& settin
 
 std::optional<ArenaOptions> arena_options_from(const std::map<std::string, std::string>& settings,
                                                std::string& error) {
-  auto options = options_from_text(arena_option_specs(), settings, error);
+  auto options = options_from_text(arena_option_schemas(), settings, error);
   if (!options)
     return std::nullopt;
   return arena_options_of(*options);

@@ -66,9 +66,9 @@ TEST_F(RegistryLaunchersTest, EveryEntryOfEveryKindStartsItsKindWithItsOptions) 
       EXPECT_EQ(w.running_script(kind.id), built.back());
       for (const auto& [key, value] : entry.preset.values())
         EXPECT_TRUE(script.options.values().at(key) == value) << key;
-      for (const OptionSpec& spec : kind.options) {
-        if (spec.fallback) {
-          EXPECT_TRUE(script.options.has(spec.key)) << spec.key;
+      for (const OptionSchema& schema : kind.options) {
+        if (schema.fallback) {
+          EXPECT_TRUE(script.options.has(schema.key)) << schema.key;
         }
       }
       if (!kind.lines_after.empty()) {

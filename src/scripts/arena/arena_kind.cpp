@@ -4,8 +4,8 @@
 
 namespace quillet {
 
-const std::vector<OptionSpec>& arena_option_specs() {
-  static const std::vector<OptionSpec> specs = {
+const std::vector<OptionSchema>& arena_option_schemas() {
+  static const std::vector<OptionSchema> schemas = {
       {"advanced_mode", OptionType::kFlag, false},
       {"selected_ninjas", OptionType::kList, std::vector<std::string>{}},
       {"stop_on_3_losses", OptionType::kFlag, false},
@@ -20,7 +20,7 @@ const std::vector<OptionSpec>& arena_option_specs() {
       {"battle_mode", OptionType::kText, std::string("rank"), {"rank", "entertainment"}, true},
       {"max_matches", OptionType::kNumber, 0},
   };
-  return specs;
+  return schemas;
 }
 
 ArenaOptions arena_options_of(const ScriptOptions& options) {
@@ -70,7 +70,7 @@ ScriptKind arena_kind() {
       "竞技场", WatchProfile::battle_bounds(), {KindEntry::Kind::kNavigated, navigate_to_arena}};
   kind.entries = {{"竞技场功能", "基础自动挂机", {{"advanced_mode", false}}},
                   {"竞技场功能", "高阶自定义挂机", {{"advanced_mode", true}}}};
-  kind.options = arena_option_specs();
+  kind.options = arena_option_schemas();
   // The opening line and the mode's warnings come from the window's reading
   // of its two arena cards, which settles the mode first.
   kind.lines_after = {"竞技场自动战斗脚本已启动"};

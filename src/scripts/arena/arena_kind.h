@@ -12,9 +12,9 @@ namespace quillet {
 
 // The arena settings map as options: the keys of ArenaOptions, shared by the
 // arena, the lobby and champion trials and the pipeline's arena stage.
-const std::vector<OptionSpec>& arena_option_specs();
+const std::vector<OptionSchema>& arena_option_schemas();
 
-// ArenaOptions from options under arena_option_specs() (unset keys keep
+// ArenaOptions from options under arena_option_schemas() (unset keys keep
 // ArenaOptions' defaults), and back.
 ArenaOptions arena_options_of(const ScriptOptions& options);
 void set_arena_options(ScriptOptions& options, const ArenaOptions& arena);

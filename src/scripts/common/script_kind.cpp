@@ -2,10 +2,10 @@
 
 namespace quillet {
 
-const OptionSpec* ScriptKind::option(const std::string& key) const {
-  for (const OptionSpec& spec : options) {
-    if (spec.key == key)
-      return &spec;
+const OptionSchema* ScriptKind::option(const std::string& key) const {
+  for (const OptionSchema& schema : options) {
+    if (schema.key == key)
+      return &schema;
   }
   return nullptr;
 }

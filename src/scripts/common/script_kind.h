@@ -28,7 +28,7 @@ struct LaunchEntry {
 struct ScriptKind {
   std::string id;
   std::vector<LaunchEntry> entries;
-  std::vector<OptionSpec> options;
+  std::vector<OptionSchema> options;
   // Lines printed before the script is built and once its worker started,
   // from the options it is built with (defaults filled in).
   std::function<std::vector<std::string>(const ScriptOptions&)> lines_before = {};
@@ -41,7 +41,7 @@ struct ScriptKind {
   // How the watchdog beside a run watches and brings back a run of the kind.
   WatchProfile watch = {};
 
-  const OptionSpec* option(const std::string& key) const;
+  const OptionSchema* option(const std::string& key) const;
 };
 
 }  // namespace quillet

@@ -70,28 +70,28 @@ std::vector<std::string> ScriptOptions::list(const std::string& key) const {
   return value ? *value : std::vector<std::string>{};
 }
 
-ScriptOptions ScriptOptions::with_defaults(const std::vector<OptionSpec>& specs) const {
+ScriptOptions ScriptOptions::with_defaults(const std::vector<OptionSchema>& schemas) const {
   ScriptOptions filled = *this;
-  for (const OptionSpec& spec : specs) {
-    if (!filled.has(spec.key) && spec.fallback)
-      filled.set(spec.key, *spec.fallback);
+  for (const OptionSchema& schema : schemas) {
+    if (!filled.has(schema.key) && schema.fallback)
+      filled.set(schema.key, *schema.fallback);
   }
   return filled;
 }
 
-std::optional<ScriptOptions> options_from_text(const std::vector<OptionSpec>& specs,
+std::optional<ScriptOptions> options_from_text(const std::vector<OptionSchema>& schemas,
                                                const std::map<std::string, std::string>& texts,
                                                std::string& error) {
   ScriptOptions options;
   for (const auto& [key, text] : texts) {
-    auto spec = std::find_if(specs.begin(), specs.end(),
-                             [&key = key](const OptionSpec& s) { return s.key == key; });
-    if (spec == specs.end()) {
+    auto schema = std::find_if(schemas.begin(), schemas.end(),
+                               [&key = key](const OptionSchema& s) { return s.key == key; });
+    if (schema == schemas.end()) {
       error = "未知参数: " + key;
       return std::nullopt;
     }
     const std::string refused = "参数 " + key + " 的值无效: " + text;
-    switch (spec->type) {
+    switch (schema->type) {
       case OptionType::kFlag: {
         auto value = read_flag(text);
         if (!value) {
@@ -114,13 +114,13 @@ std::optional<ScriptOptions> options_from_text(const std::vector<OptionSpec>& sp
         options.set(key, read_list(text));
         break;
       case OptionType::kText: {
-        const auto& allowed = spec->allowed;
-        if (!spec->script_judges && !allowed.empty() &&
+        const auto& allowed = schema->allowed;
+        if (!schema->script_judges && !allowed.empty() &&
             std::find(allowed.begin(), allowed.end(), text) == allowed.end()) {
           error = refused;
           return std::nullopt;
         }
-        if (!(spec->empty_is_none && text.empty()))
+        if (!(schema->empty_is_none && text.empty()))
           options.set(key, text);
         break;
       }

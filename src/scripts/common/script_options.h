@@ -32,7 +32,7 @@ using OptionValue = std::variant<bool, int, std::string, std::vector<std::string
 
 // One option of a script kind. A text option without a default is nothing
 // until it is given.
-struct OptionSpec {
+struct OptionSchema {
   std::string key;
   OptionType type = OptionType::kText;
   std::optional<OptionValue> fallback = std::nullopt;
@@ -63,8 +63,8 @@ class ScriptOptions {
   std::vector<std::string> list(const std::string& key) const;
   const std::map<std::string, OptionValue>& values() const { return values_; }
 
-  // Every option of `specs` that is not set takes its default.
-  ScriptOptions with_defaults(const std::vector<OptionSpec>& specs) const;
+  // Every option of `schemas` that is not set takes its default.
+  ScriptOptions with_defaults(const std::vector<OptionSchema>& schemas) const;
 
   std::map<std::string, std::function<bool()>> questions;
   // Set by a launcher that watches a pipeline's stages; none: stages as built.
@@ -74,11 +74,11 @@ class ScriptOptions {
   std::map<std::string, OptionValue> values_;
 };
 
-// The options from "key=value" texts under `specs`. Nothing, with `error`
-// set, for a key not in `specs` ("未知参数: {key}") or a value its type or
+// The options from "key=value" texts under `schemas`. Nothing, with `error`
+// set, for a key not in `schemas` ("未知参数: {key}") or a value its type or
 // its allowed values refuse ("参数 {key} 的值无效: {value}"); keys are judged
 // in their sorted order. Defaults are not filled in.
-std::optional<ScriptOptions> options_from_text(const std::vector<OptionSpec>& specs,
+std::optional<ScriptOptions> options_from_text(const std::vector<OptionSchema>& schemas,
                                                const std::map<std::string, std::string>& texts,
                                                std::string& error);
 

@@ -125,7 +125,7 @@ ScriptKind daily_combination_kind() {
                   {"tow_password", OptionType::kText},
                   {"record", OptionType::kText}};
   // The rest are the arena stage's settings.
-  const auto& arena = arena_option_specs();
+  const auto& arena = arena_option_schemas();
   kind.options.insert(kind.options.end(), arena.begin(), arena.end());
   kind.create = [](const std::string& device, const std::string& adb, const ScriptOptions& options,
                    const Runtime& runtime) {

@@ -15,10 +15,10 @@ namespace {
 constexpr const char* kRotating = "轮转活动";
 
 // The arena settings map plus a trial's own options.
-std::vector<OptionSpec> arena_specs_and(std::vector<OptionSpec> own) {
-  std::vector<OptionSpec> specs = arena_option_specs();
-  specs.insert(specs.end(), own.begin(), own.end());
-  return specs;
+std::vector<OptionSchema> arena_schemas_and(std::vector<OptionSchema> own) {
+  std::vector<OptionSchema> schemas = arena_option_schemas();
+  schemas.insert(schemas.end(), own.begin(), own.end());
+  return schemas;
 }
 
 // A trial fights; the lobby trials begin on a screen only the user opens.
@@ -39,7 +39,7 @@ ScriptKind bond_duel_kind() {
   kind.id = "bond_duel";
   kind.watch = trial_watch("羁绊对决", KindEntry::Kind::kManual);
   kind.entries = {{kRotating, "羁绊对决"}};
-  kind.options = arena_option_specs();
+  kind.options = arena_option_schemas();
   kind.lines_before = [](const ScriptOptions& options) {
     std::vector<std::string> lines = {"开始羁绊对决",
                                       "请确保游戏分辨率为 1280×720，并已进入羁绊对决主界面"};
@@ -67,11 +67,11 @@ ScriptKind attack_defense_kind() {
   kind.id = "attack_defense";
   kind.watch = trial_watch("攻防特训", KindEntry::Kind::kManual);
   kind.entries = {{kRotating, "攻防特训"}};
-  kind.options = arena_specs_and({{"strategy",
-                                   OptionType::kText,
-                                   std::string("daily"),
-                                   {"rewards", "daily", "default"},
-                                   true}});
+  kind.options = arena_schemas_and({{"strategy",
+                                     OptionType::kText,
+                                     std::string("daily"),
+                                     {"rewards", "daily", "default"},
+                                     true}});
   kind.lines_before = [](const ScriptOptions& options) {
     return std::vector<std::string>{
         "开始攻防特训：" + attack_defense_strategy_name(options.text("strategy").value_or("")),
@@ -92,7 +92,7 @@ ScriptKind twin_trial_kind() {
   kind.watch = trial_watch("双生试炼", KindEntry::Kind::kManual);
   // The window plays the captain only.
   kind.entries = {{kRotating, "双生试炼", {{"role", std::string("captain")}}}};
-  kind.options = arena_specs_and(
+  kind.options = arena_schemas_and(
       {{"role", OptionType::kText, std::string("captain"), {"captain", "member"}, true}});
   kind.lines_before = [](const ScriptOptions&) {
     return std::vector<std::string>{
@@ -113,7 +113,7 @@ ScriptKind peak_trial_kind() {
   kind.id = "peak_trial";
   kind.watch = trial_watch("巅峰试炼", KindEntry::Kind::kManual);
   kind.entries = {{kRotating, "巅峰试炼"}};
-  kind.options = arena_option_specs();
+  kind.options = arena_option_schemas();
   kind.lines_before = [](const ScriptOptions&) {
     return std::vector<std::string>{"开始巅峰试炼", "请确保已进入巅峰试炼主界面、分辨率 1280×720"};
   };
@@ -131,7 +131,7 @@ ScriptKind champion_trial_kind() {
   kind.id = "champion_trial";
   kind.watch = trial_watch("冠军赛", KindEntry::Kind::kMainScreen);
   kind.entries = {{kRotating, "冠军赛"}};
-  kind.options = arena_option_specs();
+  kind.options = arena_option_schemas();
   kind.lines_before = [](const ScriptOptions& options) {
     const int count = options.number("max_matches");
     return std::vector<std::string>{
