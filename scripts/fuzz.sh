@@ -67,6 +67,13 @@ for ((first = 0; first < ${#chosen[@]}; first += at_once)); do
       failed=$((failed + 1))
       echo "fuzz: $target FAILED; its log ($log) ends:"
       tail -n 60 "$log"
+      # The input itself, so that a run seen only as output can be replayed:
+      # base64 -d into a file, then run the target on that file.
+      for input in "$build/fuzz-artifacts/$target-"*; do
+        [ -f "$input" ] && [ "$(stat -c %Y "$input")" -ge "$started" ] || continue
+        echo "fuzz: $target: the input $(basename "$input") ($(stat -c %s "$input") bytes), base64:"
+        head -c 6000 "$input" | base64 -w 100
+      done
     fi
   done
 done

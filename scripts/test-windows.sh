@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows side: installs the cross tools, builds libzip (from Debian's
 # source package) and GoogleTest (from Debian's googletest sources) once for
-# MinGW-w64 into build-windows/deps, cross-builds everything that speaks to
+# MinGW-w64 into build-windows/deps (unless the whole program's dependencies,
+# below, are built: they hold both), cross-builds everything that speaks to
 # Windows with warnings as errors (windows/CMakeLists.txt), and runs its tests
 # under Wine in a prefix of its own, headless. Then the check that no
 # Windows-only code lies outside the cross-built units, and the import-table
@@ -38,14 +39,21 @@ build_dependency() {  # NAME SOURCE_DIR CMAKE_ARGS...
   echo "$source" >"$stamp"
 }
 
-libzip_source="$(ls -d "$deps"/src/libzip-*/ | head -n 1)"
 mingw_zlib=/usr/x86_64-w64-mingw32/lib/libz.a
-build_dependency libzip "${libzip_source%/}" \
-  -DZLIB_LIBRARY="$mingw_zlib" -DZLIB_INCLUDE_DIR=/usr/x86_64-w64-mingw32/include \
-  -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF -DENABLE_COMMONCRYPTO=OFF \
-  -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF -DENABLE_WINDOWS_CRYPTO=ON \
-  -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
-build_dependency googletest /usr/src/googletest -DBUILD_GMOCK=OFF -Dgtest_disable_pthreads=OFF
+# The whole program's dependencies hold the same libzip and GoogleTest, built
+# the same way: where they are built, the tests below use them.
+full_deps="$(bash "$root/scripts/build-windows-deps.sh" --prefix)"
+if [ -f "$full_deps/.complete" ]; then
+  prefix="$full_deps"
+else
+  libzip_source="$(ls -d "$deps"/src/libzip-*/ | head -n 1)"
+  build_dependency libzip "${libzip_source%/}" \
+    -DZLIB_LIBRARY="$mingw_zlib" -DZLIB_INCLUDE_DIR=/usr/x86_64-w64-mingw32/include \
+    -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF -DENABLE_COMMONCRYPTO=OFF \
+    -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF -DENABLE_WINDOWS_CRYPTO=ON \
+    -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
+  build_dependency googletest /usr/src/googletest -DBUILD_GMOCK=OFF -Dgtest_disable_pthreads=OFF
+fi
 
 cmake -S "$root/windows" -B "$build/out" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
   -DQUILLET_WINDOWS_DEPS_PREFIX="$prefix" -DZLIB_LIBRARY="$mingw_zlib" \
@@ -73,7 +81,6 @@ fi
 
 # The whole program: the window, the CLI, the simulated device, the tools and
 # the static QLTUpdater, against Qt, OpenCV and the rest built for Windows.
-full_deps="$(bash "$root/scripts/build-windows-deps.sh" --prefix)"
 if [ ! -f "$full_deps/.complete" ]; then
   echo "quillet: the Windows dependencies are not built ($full_deps), so the window, the CLI and the Windows release are not tried; build them once (about an hour on four cores) with: bash scripts/build-windows-deps.sh"
   exit "$status"

@@ -29,6 +29,8 @@ budget="${QUILLET_TEST_BUDGET:-4800}"
 
 summary=()
 failed=()
+stage_logs="$root/build/stage-logs"
+rm -rf "$stage_logs"
 stage() {  # stage NAME BOUND_SECONDS COMMAND...
   local name="$1" bound="$2" started=$SECONDS status=0
   shift 2
@@ -49,7 +51,11 @@ stage() {  # stage NAME BOUND_SECONDS COMMAND...
   # the install stays in the terminal's group, where sudo may ask for a password.
   local group=()
   [ "$name" = install ] && group=(--foreground)
-  timeout "${group[@]}" --kill-after=30 "$bound" "$@" || status=$?
+  # Each stage's lines are kept too: those of a failed one are shown again at
+  # the end, where a reader of only the last part of the output sees them.
+  mkdir -p "$stage_logs"
+  timeout "${group[@]}" --kill-after=30 "$bound" "$@" 2>&1 | tee "$stage_logs/$name.log"
+  status=${PIPESTATUS[0]}
   local line
   line="$(printf '%-10s %5d s' "$name" $((SECONDS - started)))"
   if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
@@ -82,6 +88,10 @@ if [ "${QUILLET_TIMINGS:-}" = 1 ] && command -v ccache >/dev/null; then
   ccache --show-stats | sed 's/^/quillet: ccache: /'
 fi
 if [ ${#failed[@]} -ne 0 ]; then
+  for name in "${failed[@]}"; do
+    echo "quillet: the last lines of stage $name ($stage_logs/$name.log):"
+    tail -n 60 "$stage_logs/$name.log" | sed "s/^/quillet: $name| /"
+  done
   echo "quillet: FAILED stages: ${failed[*]}"
   exit 1
 fi
