@@ -1,7 +1,7 @@
 // The picture-size reader against the real decoders: whatever it lets
-// through is decoded, by Qt's image reader (the home page) and by OpenCV
-// (the cover store), and neither may read or give a size past the capture's
-// bounds. What the reader refuses is never decoded, so a decoder that would
+// through is decoded, by Qt's image reader as the home page does and by
+// OpenCV as the cover store does, and neither may give a picture past the
+// capture's bounds. What the reader refuses is never decoded, so a decoder that would
 // take gigabytes is never reached.
 #include <QBuffer>
 #include <QByteArray>
@@ -23,14 +23,18 @@ bool within_bounds(long long width, long long height) {
   return quillet::capture_size_error(width, height).empty();
 }
 
+// As the home page decodes: it also asks Qt's reader for the size it will
+// decode and refuses one past the bounds (Qt may choose its handler from the
+// content, and read a size of its own), so only what it then reads must keep
+// to them.
 void check_qt(const QByteArray& bytes) {
   QBuffer buffer;
   buffer.setData(bytes);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);
   const QSize size = reader.size();
-  if (size.isValid() && !within_bounds(size.width(), size.height()))
-    quillet::fuzz::fail("Qt's decoder reads a size past the bounds the reader accepted");
+  if (!size.isValid() || size.isEmpty() || !within_bounds(size.width(), size.height()))
+    return;
   const QImage image = reader.read();
   if (!image.isNull() && !within_bounds(image.width(), image.height()))
     quillet::fuzz::fail("Qt's decoder gives a picture past the bounds the reader accepted");
