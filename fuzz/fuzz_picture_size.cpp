@@ -1,8 +1,8 @@
 // The picture-size reader against the real decoders: whatever it lets
 // through is decoded, by Qt's image reader as the home page does and by
 // OpenCV as the cover store does, and neither may give a picture past the
-// capture's bounds. What the reader refuses is never decoded, so a decoder that would
-// take gigabytes is never reached.
+// capture's bounds. What the reader refuses is never decoded, so a decoder
+// that would take gigabytes is never reached.
 #include <QBuffer>
 #include <QByteArray>
 #include <QCoreApplication>
