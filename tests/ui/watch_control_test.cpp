@@ -1,14 +1,18 @@
-// The window's runs under the watchdog and its "导出问题报告" button: a run
-// started from the window is the watchdog's (each attempt a script of the
-// kind on the watched runtime), config.json's "watchdog": false leaves it
-// out, and the bug report holds no password.
+// The window's runs under the watchdog, its "游戏设置" and its "导出问题报告"
+// button: a run started from the window is the watchdog's (each attempt a
+// script of the kind on the watched runtime), config.json's "watchdog": false
+// leaves it out, the game's identity is kept only when the device's shell
+// would read it as a name, and the bug report holds no password.
 #include <gtest/gtest.h>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <future>
 
 #include <zip.h>
 
 #include "scripts/dreamland/dreamland_script.h"
+#include "ui/main_window/game_identity_dialog.h"
 #include "ui/stand_in_script.h"
 #include "ui/window_fixture.h"
 #include "watchdog/watched_script.h"
@@ -123,6 +127,54 @@ TEST_F(WatchControlTest, ACancelledChoiceWritesNothing) {
   const int before = static_cast<int>(log_lines(w).size());
   w.report_button->click();
   EXPECT_EQ(static_cast<int>(log_lines(w).size()), before);
+}
+
+TEST_F(WatchControlTest, TheGameSettingsKeepOnlyNamesAndReachTheConfig) {
+  write_config(R"({"game_package": "com.old.game"})");
+  MainWindow& w = open();
+  auto open_dialog = [&w]() -> GameIdentityDialog* {
+    w.game_button->click();
+    for (auto* dialog : w.findChildren<GameIdentityDialog*>())
+      if (dialog->isVisible())
+        return dialog;
+    return nullptr;
+  };
+  GameIdentityDialog* dialog = open_dialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->package_input->text(), "com.old.game");
+
+  // Refused, the dialog stays and nothing is saved.
+  for (const auto& [package, activity] : {std::pair<QString, QString>{"com.game;reboot", ""},
+                                          {"com.game", ".Main $(id)"},
+                                          {"", ".MainActivity"}}) {
+    SCOPED_TRACE(package.toStdString() + " / " + activity.toStdString());
+    dialog->package_input->setText(package);
+    dialog->activity_input->setText(activity);
+    dialog->confirm_button->click();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->error_label->isHidden());
+    EXPECT_EQ(saved().value("game_package", ""), "com.old.game");
+  }
+
+  dialog->package_input->setText(" com.studio.ninja ");
+  dialog->activity_input->setText(".MainActivity");
+  dialog->confirm_button->click();
+  QApplication::processEvents();
+  EXPECT_EQ(w.settings().game_package, "com.studio.ninja");
+  EXPECT_EQ(saved().value("game_package", ""), "com.studio.ninja");
+  EXPECT_EQ(saved().value("game_activity", ""), ".MainActivity");
+  EXPECT_TRUE(
+      log_lines(w).contains("游戏已设置为 com.studio.ninja/.MainActivity，看门狗将用它重启游戏"));
+
+  // Emptied: the watchdog's relaunch is off again.
+  dialog = open_dialog();
+  ASSERT_NE(dialog, nullptr);
+  dialog->package_input->clear();
+  dialog->activity_input->clear();
+  dialog->confirm_button->click();
+  QApplication::processEvents();
+  EXPECT_EQ(saved().value("game_package", "x"), "");
+  EXPECT_TRUE(log_lines(w).contains("已清除游戏包名，游戏退出或卡住时不会自动重启"));
 }
 
 }  // namespace

@@ -33,7 +33,8 @@ class WindowFitTest : public MainWindowTest {
       const std::vector<std::pair<const char*, QWidget*>> controls{
           {"device picker", w.device_combo}, {"refresh", w.refresh_button},
           {"ADB path", w.adb_path_input},    {"validate", w.validate_button},
-          {"device lamp", w.device_lamp},    {"ADB lamp", w.adb_lamp}};
+          {"device lamp", w.device_lamp},    {"ADB lamp", w.adb_lamp},
+          {"game settings", w.game_button},  {"bug report", w.report_button}};
       for (const auto& [name, control] : controls) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(control->isVisible());

@@ -207,6 +207,8 @@ class MainWindow : public QMainWindow {
   std::shared_ptr<Script> running_script(const std::string& kind) const;
   // "导出问题报告": asks for the zip's place and writes the bug report there.
   void export_bug_report();
+  // The game's package and launch activity, for the watchdog's relaunch.
+  void edit_game_identity();
 
   // Device side and the debugging tasks.
   void validate_adb_path();
@@ -269,6 +271,7 @@ class MainWindow : public QMainWindow {
   QPushButton* browse_button = nullptr;
   QPushButton* validate_button = nullptr;
   QPushButton* report_button = nullptr;
+  QPushButton* game_button = nullptr;
   StatusLamp* device_lamp = nullptr;
   StatusLamp* adb_lamp = nullptr;
   QListWidget* function_list = nullptr;

@@ -171,10 +171,17 @@ QWidget* MainWindow::build_device_panel() {
   connect(validate_button, &QPushButton::clicked, this, &MainWindow::validate_adb_path);
   column->addWidget(validate_button);
   column->addSpacing(6);
+  auto* tools_row = new QHBoxLayout();
+  tools_row->setSpacing(6);
+  game_button = rail_button("游戏设置", "railButton", panel);
+  game_button->setToolTip("游戏包名与启动页：看门狗用它们重启退出或卡住的游戏");
+  connect(game_button, &QPushButton::clicked, this, &MainWindow::edit_game_identity);
   report_button = rail_button("导出问题报告", "railButton", panel);
   report_button->setToolTip("日志、错误记录、去除密码的配置、版本与设备信息打包为一个 zip");
   connect(report_button, &QPushButton::clicked, this, &MainWindow::export_bug_report);
-  column->addWidget(report_button);
+  tools_row->addWidget(game_button);
+  tools_row->addWidget(report_button, 1);
+  column->addLayout(tools_row);
   column->addSpacing(12);
 
   auto* status_box = new QFrame(panel);

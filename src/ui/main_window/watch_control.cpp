@@ -1,6 +1,8 @@
 // The window's side of the watchdog: its runs go under it when the settings
-// say so, and "导出问题报告" writes the bug report. The core does the work.
+// say so, "游戏设置" keeps the game's identity it relaunches by, and
+// "导出问题报告" writes the bug report. The core does the work.
 #include "platform/print_sink.h"
+#include "ui/main_window/game_identity_dialog.h"
 #include "ui/main_window/main_window.h"
 #include "watchdog/bug_report.h"
 #include "watchdog/watched_script.h"
@@ -41,6 +43,25 @@ void MainWindow::export_bug_report() {
       path.toStdString(), services_.application_dir, adb_path_input->text().trimmed().toStdString(),
       device_combo->currentText().toStdString(), services_.runtime, std::move(secrets));
   print(done.line);
+}
+
+void MainWindow::edit_game_identity() {
+  auto* dialog = new GameIdentityDialog(QString::fromStdString(settings_.game_package),
+                                        QString::fromStdString(settings_.game_activity), this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  connect(dialog, &QDialog::accepted, this, [this, dialog] {
+    settings_.game_package = dialog->package().toStdString();
+    settings_.game_activity = dialog->activity().toStdString();
+    save_config();
+    if (settings_.game_package.empty()) {
+      print("已清除游戏包名，游戏退出或卡住时不会自动重启");
+      return;
+    }
+    const GameIdentity game{settings_.game_package, settings_.game_activity};
+    print("游戏已设置为 " + (game.activity.empty() ? game.package : game.component()) +
+          "，看门狗将用它重启游戏");
+  });
+  dialog->open();
 }
 
 }  // namespace quillet::ui

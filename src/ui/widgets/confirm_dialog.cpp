@@ -66,8 +66,14 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& message,
   buttons->addWidget(confirm_button);
   column->addLayout(buttons);
 
+  column_ = column;
+
   connect(cancel_button, &QPushButton::clicked, this, &QDialog::reject);
   connect(confirm_button, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void ConfirmDialog::add_content(QWidget* content) {
+  column_->insertWidget(column_->count() - 1, content);
 }
 
 void ConfirmDialog::showEvent(QShowEvent* event) {

@@ -4,6 +4,7 @@
 
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 namespace quillet::ui {
 
@@ -21,11 +22,15 @@ class ConfirmDialog : public QDialog {
   QPushButton* cancel_button = nullptr;
 
  protected:
+  // Puts a widget of the dialog's own under the message, above the buttons.
+  void add_content(QWidget* content);
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   void centre_on_parent_window();
+
+  QVBoxLayout* column_ = nullptr;
 };
 
 }  // namespace quillet::ui
