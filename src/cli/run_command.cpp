@@ -65,7 +65,11 @@ int run_to_end(std::shared_ptr<Script> script, Clock& clock, std::optional<doubl
   });
   std::optional<std::string> error;
   {
-    StopAfter timer(clock, stop_after, [script] { script->stop(); });
+    // Weakly: on a virtual clock the call outlives a run that ended first.
+    StopAfter timer(clock, stop_after, [weak = std::weak_ptr<Script>(script)] {
+      if (auto running = weak.lock())
+        running->stop();
+    });
     std::thread worker([&] { error = run_script_body([&] { script->start(); }); });
     worker.join();
   }
