@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "adb/capture_method.h"
+#include "adb/capture_way.h"
 #include "adb/screenshot.h"
 #include "cli/cli_app.h"
 #include "support/arena_fixture.h"
@@ -34,7 +35,10 @@ struct StillDevice {
   std::shared_ptr<CaptureMethodRegistry> methods = std::make_shared<CaptureMethodRegistry>();
   std::unique_ptr<Screenshot> shot;
 
-  explicit StillDevice(const std::string& extra) {
+  explicit StillDevice(const std::string& extra,
+                       std::vector<CaptureMethod> measured = {kCaptureMethods.begin(),
+                                                              kCaptureMethods.end()})
+      : methods(std::make_shared<CaptureMethodRegistry>(false, std::move(measured))) {
     session = sim::make_sim_session(sim::parse_scenario(R"({"start": "still", "scenes": {"still": {
         "background": {"seed": 3, "tone": [90, 120, 150]},
         "sprites": [{"template": "jjc/jjc_ready.png", "x": 500, "y": 300}]}})" +
@@ -92,6 +96,38 @@ TEST(CaptureMethodTest, TheFastestMethodWithTheSamePixelsIsChosenAtTheFirstCaptu
     }
     EXPECT_EQ(device.captures(), 11u);
     EXPECT_EQ(device.printed.lines().size(), 1u);  // the choice is logged once
+  }
+}
+
+// The measurement tries the methods it is given, in their order, the first
+// as the reference: a method left out is never asked for.
+TEST(CaptureMethodTest, TheMeasurementTriesOnlyTheMethodsItIsGiven) {
+  StillDevice device(kRawFastest, {CaptureMethod::kShellPng, CaptureMethod::kExecOutRaw});
+  EXPECT_TRUE(device.capture().first);
+  EXPECT_EQ(device.captures(), 6u);  // three rounds of two methods
+  EXPECT_EQ(device.methods->chosen(kSerial), CaptureMethod::kExecOutRaw);
+
+  // With the raw way first, it is the reference the others are measured against.
+  StillDevice raw_first(kRawFastest, {CaptureMethod::kExecOutRaw, CaptureMethod::kShellPng});
+  EXPECT_TRUE(raw_first.capture().first);
+  EXPECT_EQ(raw_first.methods->chosen(kSerial), CaptureMethod::kExecOutRaw);
+  EXPECT_EQ(raw_first.printed.lines(), Lines{"截图方式: exec-out screencap, 平均 200.0 ms"});
+}
+
+// Each way's adb arguments and the name the log gives it.
+TEST(CaptureMethodTest, EachWaySaysItsArgumentsAndName) {
+  const std::vector<std::pair<CaptureMethod, std::vector<std::string>>> ways{
+      {CaptureMethod::kShellPng, {"shell", "screencap", "-p"}},
+      {CaptureMethod::kExecOutPng, {"exec-out", "screencap", "-p"}},
+      {CaptureMethod::kExecOutRaw, {"exec-out", "screencap"}}};
+  for (const auto& [method, arguments] : ways) {
+    const CaptureWay& way = capture_way(method);
+    EXPECT_EQ(way.method(), method);
+    EXPECT_EQ(way.arguments(), arguments);
+    std::string line;
+    for (size_t i = 1; i < arguments.size(); ++i)
+      line += (i > 1 ? " " : "") + arguments[i];
+    EXPECT_EQ(way.name(), arguments[0] + " " + line);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "adb/capture_method.h"
 
+#include "adb/capture_way.h"
+
 namespace quillet {
 
 std::string capture_method_name(CaptureMethod method) {
@@ -15,16 +17,14 @@ std::string capture_method_name(CaptureMethod method) {
 }
 
 std::vector<std::string> capture_method_arguments(CaptureMethod method) {
-  switch (method) {
-    case CaptureMethod::kShellPng:
-      return {"shell", "screencap", "-p"};
-    case CaptureMethod::kExecOutPng:
-      return {"exec-out", "screencap", "-p"};
-    case CaptureMethod::kExecOutRaw:
-      return {"exec-out", "screencap"};
-  }
-  return {};
+  return capture_way(method).arguments();
 }
+
+CaptureMethodRegistry::CaptureMethodRegistry(bool reference_only,
+                                             std::vector<CaptureMethod> methods)
+    : reference_only_(reference_only),
+      methods_(methods.empty() ? std::vector<CaptureMethod>{CaptureMethod::kShellPng}
+                               : std::move(methods)) {}
 
 void CaptureMethodRegistry::set_reference_only(bool reference_only) {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -39,12 +39,11 @@ bool CaptureMethodRegistry::reference_only() const {
 CaptureMethodRegistry::Next CaptureMethodRegistry::next(const std::string& device) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (reference_only_)
-    return {};
+    return {false, reference()};
   auto [entry, fresh] = devices_.try_emplace(device);
   if (fresh)
-    return {true, CaptureMethod::kShellPng};
-  return {false,
-          entry->second.state == State::kChosen ? entry->second.method : CaptureMethod::kShellPng};
+    return {true, reference()};
+  return {false, entry->second.state == State::kChosen ? entry->second.method : reference()};
 }
 
 void CaptureMethodRegistry::settle(const std::string& device, std::optional<CaptureMethod> chosen) {
@@ -58,7 +57,7 @@ void CaptureMethodRegistry::settle(const std::string& device, std::optional<Capt
 
 void CaptureMethodRegistry::fall_back(const std::string& device) {
   std::lock_guard<std::mutex> lock(mutex_);
-  devices_[device] = {State::kChosen, CaptureMethod::kShellPng};
+  devices_[device] = {State::kChosen, reference()};
 }
 
 void CaptureMethodRegistry::forget(const std::string& device) {

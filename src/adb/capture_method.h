@@ -32,7 +32,14 @@ std::vector<std::string> capture_method_arguments(CaptureMethod method);
 // per script. Safe from every thread.
 class CaptureMethodRegistry {
  public:
-  explicit CaptureMethodRegistry(bool reference_only = false) : reference_only_(reference_only) {}
+  // `methods` are the ones a device's first capture measures, in that order;
+  // the first is the reference the others are compared with and fall back to.
+  explicit CaptureMethodRegistry(bool reference_only = false,
+                                 std::vector<CaptureMethod> methods = {kCaptureMethods.begin(),
+                                                                       kCaptureMethods.end()});
+
+  const std::vector<CaptureMethod>& methods() const { return methods_; }
+  CaptureMethod reference() const { return methods_.front(); }
 
   // With this set every capture takes the reference method and nothing is
   // measured (the setting for devices whose other paths misbehave).
@@ -67,6 +74,7 @@ class CaptureMethodRegistry {
   };
   mutable std::mutex mutex_;
   bool reference_only_;
+  const std::vector<CaptureMethod> methods_;
   std::map<std::string, Entry> devices_;
 };
 

@@ -7,8 +7,7 @@
 
 #include "adb/adb_command.h"
 #include "adb/adb_timeouts.h"
-#include "adb/png_decode.h"
-#include "adb/raw_capture.h"
+#include "adb/capture_way.h"
 #include "platform/print_sink.h"
 
 namespace quillet {
@@ -58,8 +57,9 @@ std::optional<std::string> Screenshot::fetch_capture(CaptureMethod method, std::
                                                      bool* device_gone, bool* timed_out) {
   if (adb_path != "adb" && !is_existing_file(adb_path))
     adb_path = "adb";
-  ProcessResult result = runtime_.runner->run(
-      device_command(adb_path, device_id, capture_method_arguments(method)), kAdbCaptureTimeout);
+  const CaptureWay& way = capture_way(method);
+  ProcessResult result = runtime_.runner->run(device_command(adb_path, device_id, way.arguments()),
+                                              kAdbCaptureTimeout);
   error = strict_failure(result);
   if (timed_out)
     *timed_out = result.timed_out;
@@ -70,9 +70,7 @@ std::optional<std::string> Screenshot::fetch_capture(CaptureMethod method, std::
       *device_gone = result.started && !result.timed_out && result.err.rfind("error: ", 0) == 0;
     return std::nullopt;
   }
-  if (method == CaptureMethod::kExecOutRaw)
-    return std::move(result.out);
-  return undo_line_end_translation(std::move(result.out));
+  return way.received(std::move(result.out));
 }
 
 std::optional<CapturedImage> Screenshot::image_by(CaptureMethod method, std::string& error,
@@ -80,8 +78,7 @@ std::optional<CapturedImage> Screenshot::image_by(CaptureMethod method, std::str
   auto bytes = fetch_capture(method, error, device_gone, timed_out);
   if (!bytes)
     return std::nullopt;
-  auto image = method == CaptureMethod::kExecOutRaw ? decode_raw_capture(*bytes, error)
-                                                    : decode_capture(*bytes, error);
+  auto image = capture_way(method).image(*bytes, error);
   recycle_output_buffer(std::move(*bytes));
   return image;
 }
@@ -91,15 +88,7 @@ std::optional<cv::Mat> Screenshot::frame_by(CaptureMethod method, std::string& e
   auto bytes = fetch_capture(method, error, device_gone);
   if (!bytes)
     return std::nullopt;
-  std::optional<cv::Mat> frame;
-  if (method == CaptureMethod::kExecOutRaw) {
-    frame = decode_raw_capture_frame(*bytes, error);
-  } else {
-    if (runtime_.hand_over)
-      frame = runtime_.hand_over->frame_for(*bytes);
-    if (!frame)
-      frame = decode_capture_frame(*bytes, error);
-  }
+  auto frame = capture_way(method).frame(*bytes, error, runtime_.hand_over.get());
   recycle_output_buffer(std::move(*bytes));
   return frame;
 }
@@ -111,8 +100,10 @@ std::optional<CapturedImage> Screenshot::measure_methods(std::string& error, boo
     int equal_rounds = 0;
     bool refused = false;
   };
-  std::vector<Trial> trials{
-      {CaptureMethod::kShellPng}, {CaptureMethod::kExecOutPng}, {CaptureMethod::kExecOutRaw}};
+  // The registry's methods in its order, the reference first.
+  std::vector<Trial> trials;
+  for (CaptureMethod method : runtime_.capture_methods->methods())
+    trials.push_back({method});
   Trial& reference = trials.front();
   const std::string device = device_key();
   enum class Outcome { kImage, kFailed, kTimedOut, kStopped };
@@ -132,9 +123,8 @@ std::optional<CapturedImage> Screenshot::measure_methods(std::string& error, boo
   // is what this capture gives.
   std::optional<CapturedImage> reference_image;
   auto cut_short = [&](Outcome outcome) {
-    runtime_.capture_methods->settle(device, outcome == Outcome::kTimedOut
-                                                 ? std::optional(CaptureMethod::kShellPng)
-                                                 : std::nullopt);
+    runtime_.capture_methods->settle(
+        device, outcome == Outcome::kTimedOut ? std::optional(reference.method) : std::nullopt);
     return std::move(reference_image);
   };
   // The reference first in each round: nothing else is tried before it gave
@@ -162,7 +152,7 @@ std::optional<CapturedImage> Screenshot::measure_methods(std::string& error, boo
         continue;
       }
       if (other_outcome != Outcome::kStopped)
-        print("截图方式 " + capture_method_name(trial.method) + " 不可用: " + trial_error);
+        print("截图方式 " + capture_way(trial.method).name() + " 不可用: " + trial_error);
       if (other_outcome != Outcome::kFailed)
         return cut_short(other_outcome);
       trial.refused = true;
@@ -176,14 +166,14 @@ std::optional<CapturedImage> Screenshot::measure_methods(std::string& error, boo
     if (&trial == &reference || trial.refused)
       continue;
     if (trial.equal_rounds == 0) {
-      print("截图方式 " + capture_method_name(trial.method) + " 的像素与 " +
-            capture_method_name(reference.method) + " 不同，不采用");
+      print("截图方式 " + capture_way(trial.method).name() + " 的像素与 " +
+            capture_way(reference.method).name() + " 不同，不采用");
       continue;
     }
     if (trial.seconds < 0.99 * best->seconds)
       best = &trial;
   }
-  print("截图方式: " + capture_method_name(best->method) + ", 平均 " +
+  print("截图方式: " + capture_way(best->method).name() + ", 平均 " +
         milliseconds_text(best->seconds / kMeasureRounds) + " ms");
   runtime_.capture_methods->settle(device, best->method);
   return reference_image;
@@ -202,17 +192,19 @@ CaptureMethod Screenshot::method_for_this_capture(std::optional<CapturedImage>& 
 template <typename Image, typename By>
 std::optional<Image> Screenshot::capture_falling_back(CaptureMethod method, By by) {
   std::string error;
-  if (method != CaptureMethod::kShellPng) {
+  const CaptureMethod reference =
+      runtime_.capture_methods ? runtime_.capture_methods->reference() : CaptureMethod::kShellPng;
+  if (method != reference) {
     if (auto image = by(method, error, nullptr))
       return image;
-    print("截图方式 " + capture_method_name(method) + " 失败: " + error + "，改用 " +
-          capture_method_name(CaptureMethod::kShellPng));
+    print("截图方式 " + capture_way(method).name() + " 失败: " + error + "，改用 " +
+          capture_way(reference).name());
     runtime_.capture_methods->fall_back(device_key());
     if (stopped())
       return std::nullopt;
   }
   bool gone = false;
-  if (auto image = by(CaptureMethod::kShellPng, error, &gone))
+  if (auto image = by(reference, error, &gone))
     return image;
   // Gone and back is a new connection: its methods are measured again.
   if (gone && runtime_.capture_methods)
