@@ -40,6 +40,7 @@ WindowServices WindowServices::system() {
   services.watch_runs = true;
   services.application_dir = quillet::application_dir();
   services.errors_dir = evidence_root_in(services.application_dir);
+  services.template_folders = TemplateFolders::installed();
   services.choose_report_path = [](QWidget* parent) {
     return QFileDialog::getSaveFileName(parent, "导出问题报告", "quillet-report.zip",
                                         "ZIP (*.zip)");
@@ -75,6 +76,8 @@ MainWindow::MainWindow(WindowServices services, QWidget* parent)
   fill(services_.choose_report_path, defaults.choose_report_path);
   if (services_.application_dir.empty())
     services_.application_dir = defaults.application_dir;
+  if (services_.template_folders.shipped.empty())
+    services_.template_folders.shipped = defaults.template_folders.shipped;
   fill(services_.end_process, defaults.end_process);
   fill(services_.confirm_close, defaults.confirm_close);
   fill(services_.executable_path, defaults.executable_path);

@@ -14,6 +14,7 @@
 #include "config/app_config.h"
 #include "config/secret_store.h"
 #include "home/home_context.h"
+#include "image_recognition/user_templates.h"
 #include "mouse/mouse_simulator.h"
 #include "platform/runtime.h"
 #include "scripts/arena/arena_script.h"
@@ -79,6 +80,10 @@ struct WindowServices {
   // the installation a bug report is made of (its logs and config.json).
   std::string errors_dir;
   std::string application_dir;
+  // The template folders: the user's one ("user_templates" beside
+  // config.json in the system's window; empty: the shipped templates only,
+  // as tests leave it) is looked up first by every run and debugging tool.
+  TemplateFolders template_folders;
   // Asks where the bug report goes; an empty text when cancelled.
   std::function<QString(QWidget* parent)> choose_report_path;
   // Ends the process after a confirmed close: by default at once, with code 0.
@@ -372,6 +377,8 @@ class MainWindow : public QMainWindow {
   // `preset`; nothing when the launcher refuses (it has said why).
   // The script a launcher starts: under the watchdog when the settings say so.
   std::shared_ptr<Script> _launched_script(const ScriptKind& kind, const ScriptOptions& options);
+  // The window's runtime with a fresh run over the user's template folder.
+  Runtime _run_runtime() const;
   std::optional<ScriptOptions> _launch_options(const std::string& kind,
                                                const ScriptOptions& preset);
   std::optional<ScriptOptions> _pipeline_options(ScriptOptions options);
