@@ -40,7 +40,6 @@ WindowServices WindowServices::system() {
   services.watch_runs = true;
   services.application_dir = quillet::application_dir();
   services.errors_dir = evidence_root_in(services.application_dir);
-  services.template_folders = TemplateFolders::installed();
   services.choose_report_path = [](QWidget* parent) {
     return QFileDialog::getSaveFileName(parent, "导出问题报告", "quillet-report.zip",
                                         "ZIP (*.zip)");
@@ -59,6 +58,7 @@ WindowServices WindowServices::system() {
   };
   fill_update_services(services);
   services.home = home::HomeContext::system();
+  services.templates = TemplateFolders::installed();
   return services;
 }
 
@@ -76,8 +76,6 @@ MainWindow::MainWindow(WindowServices services, QWidget* parent)
   fill(services_.choose_report_path, defaults.choose_report_path);
   if (services_.application_dir.empty())
     services_.application_dir = defaults.application_dir;
-  if (services_.template_folders.shipped.empty())
-    services_.template_folders.shipped = defaults.template_folders.shipped;
   fill(services_.end_process, defaults.end_process);
   fill(services_.confirm_close, defaults.confirm_close);
   fill(services_.executable_path, defaults.executable_path);
@@ -90,6 +88,8 @@ MainWindow::MainWindow(WindowServices services, QWidget* parent)
     services_.update_download = defaults.update_download;
   if (services_.update_root.empty())
     services_.update_root = defaults.update_root;
+  if (services_.templates.shipped.empty())
+    services_.templates.shipped = defaults.templates.shipped;
   setWindowTitle(QString(kGameName) + " Quillet");
   setWindowIcon(QIcon(QString::fromStdString(get_resource_path("icon.ico"))));
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);

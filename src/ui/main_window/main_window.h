@@ -80,10 +80,6 @@ struct WindowServices {
   // the installation a bug report is made of (its logs and config.json).
   std::string errors_dir;
   std::string application_dir;
-  // The template folders: the user's one ("user_templates" beside
-  // config.json in the system's window; empty: the shipped templates only,
-  // as tests leave it) is looked up first by every run and debugging tool.
-  TemplateFolders template_folders;
   // Asks where the bug report goes; an empty text when cancelled.
   std::function<QString(QWidget* parent)> choose_report_path;
   // Ends the process after a confirmed close: by default at once, with code 0.
@@ -111,6 +107,10 @@ struct WindowServices {
   // client. Left without a client, the page stays offline on the system's
   // cache and built-in feed, with the runtime's clock (which dates the packs).
   home::HomeContext home;
+  // The template folders (left without the shipped one: the installed one).
+  // Every run and debugging tool looks in the user's one first; without it
+  // (as tests leave it) only the shipped templates are used.
+  TemplateFolders templates;
 
   static WindowServices system();
 };

@@ -36,8 +36,8 @@ std::shared_ptr<Script> MainWindow::_launched_script(const ScriptKind& kind,
 // directory how many of its templates are the user's.
 Runtime MainWindow::_run_runtime() const {
   Runtime runtime = services_.runtime;
-  if (!services_.template_folders.user.empty())
-    runtime.user_templates = std::make_shared<UserTemplateRun>(services_.template_folders);
+  if (!services_.templates.user.empty())
+    runtime.user_templates = std::make_shared<UserTemplateRun>(services_.templates);
   return runtime;
 }
 
