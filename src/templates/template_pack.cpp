@@ -28,11 +28,11 @@ namespace {
 constexpr const char* kPackJson = "pack.json";
 // A pack holds at most every template once and its pack.json; a member is
 // at most a 1280x720 picture stored without compression, the whole at most
-// 64 MiB however the archive declares its sizes (a bomb lies about them).
+// 32 MiB however the archive declares its sizes (a bomb lies about them).
 constexpr zip_int64_t kMaxMembers = 512;
 constexpr std::uint64_t kMaxPngBytes = 1280 * 720 * 4 + 64 * 1024;
 constexpr std::uint64_t kMaxJsonBytes = 1024 * 1024;
-constexpr std::uint64_t kMaxTotalBytes = 64ull * 1024 * 1024;
+constexpr std::uint64_t kMaxTotalBytes = 32ull * 1024 * 1024;
 
 // File-type bits of a Unix mode as archivers store them in the upper half of
 // the external attributes.
@@ -216,12 +216,15 @@ std::optional<CheckedPack> check_pack(const std::string& zip_path,
       pack_json = std::move(bytes);
       continue;
     }
+    pack.pngs[name] = std::move(bytes);
+  }
+  // The pictures are looked at once every member is known to be in bounds.
+  for (const auto& [entry, bytes] : pack.pngs) {
     const std::string problem = template_png_problem(bytes);
     if (!problem.empty()) {
-      result.error = "模板包中的 " + name + " 已拒绝: " + problem;
+      result.error = "模板包中的 " + entry + " 已拒绝: " + problem;
       return std::nullopt;
     }
-    pack.pngs[name] = std::move(bytes);
   }
   if (!pack_json) {
     result.error = "模板包缺少 pack.json";
