@@ -124,6 +124,13 @@ TEST(CliTemplates, APackIsExportedImportedIntoACleanInstallationAndUsedByItsRun)
   // A start button cut five pixels wider on the left: its centre, which the
   // arena taps, lies 5/2 pixels left of the shipped one's (1125, 631).
   ASSERT_EQ(cli.run({"templates", "cut", "jjc/jjc_play_start.png", "1035", "600", "175", "62"}), 0);
+  {
+    PrintCapture matched;  // `match` looks at the user's file too, and prints only its JSON
+    ASSERT_EQ(cli.run({"match", "assets/templates/jjc", "jjc_play_start.png", "0.7"}), 0);
+    ASSERT_EQ(matched.lines().size(), 1u);
+    EXPECT_NE(matched.lines()[0].find("\"top_left\": [1035, 600]"), std::string::npos)
+        << matched.lines()[0];
+  }
   const std::string pack = cli.dir.file("真机模板.zip");
   ASSERT_EQ(cli.run({"templates", "export", pack, "--name", "真机", "--note", "1280×720"}), 0);
 
