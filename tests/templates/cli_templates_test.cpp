@@ -115,6 +115,15 @@ TEST(CliTemplates, CutsThatCannotServeTheirScriptAreRefusedAndNothingIsWritten) 
     EXPECT_FALSE(fs::exists(cli.user)) << refused.line_part;
   }
   TemplatesCli cli;
+  // Templates are matched at one scale: a picture of another size is refused.
+  ASSERT_TRUE(
+      cv::imwrite(cli.dir.file("small.png"), cv::Mat(360, 640, CV_8UC3, cv::Scalar(9, 9, 9))));
+  PrintCapture printed;
+  EXPECT_EQ(cli.run({"templates", "cut", "jjc/jjc_ready.png", "0", "0", "10", "10", "--image",
+                     cli.dir.file("small.png")}),
+            1);
+  EXPECT_EQ(printed.lines().back(), "截图尺寸为 640×360，模板须从 1280×720 的截图中裁剪");
+  EXPECT_FALSE(fs::exists(cli.user));
   EXPECT_EQ(cli.run({"templates", "cut", "jjc/jjc_ready.png", "1", "2", "3"}), 2);
   EXPECT_EQ(cli.run({"templates", "bake"}), 2);
 }
