@@ -58,6 +58,7 @@ WindowServices WindowServices::system() {
   };
   fill_update_services(services);
   services.home = home::HomeContext::system();
+  services.templates = TemplateFolders::installed();
   return services;
 }
 
@@ -87,6 +88,8 @@ MainWindow::MainWindow(WindowServices services, QWidget* parent)
     services_.update_download = defaults.update_download;
   if (services_.update_root.empty())
     services_.update_root = defaults.update_root;
+  if (services_.templates.shipped.empty())
+    services_.templates.shipped = defaults.templates.shipped;
   setWindowTitle(QString(kGameName) + " Quillet");
   setWindowIcon(QIcon(QString::fromStdString(get_resource_path("icon.ico"))));
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);

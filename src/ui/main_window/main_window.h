@@ -14,6 +14,7 @@
 #include "config/app_config.h"
 #include "config/secret_store.h"
 #include "home/home_context.h"
+#include "image_recognition/user_templates.h"
 #include "mouse/mouse_simulator.h"
 #include "platform/runtime.h"
 #include "scripts/arena/arena_script.h"
@@ -106,6 +107,10 @@ struct WindowServices {
   // client. Left without a client, the page stays offline on the system's
   // cache and built-in feed, with the runtime's clock (which dates the packs).
   home::HomeContext home;
+  // The template folders (left without the shipped one: the installed one).
+  // Every run and debugging tool looks in the user's one first; without it
+  // (as tests leave it) only the shipped templates are used.
+  TemplateFolders templates;
 
   static WindowServices system();
 };
@@ -375,6 +380,8 @@ class MainWindow : public QMainWindow {
   // `preset`; nothing when the launcher refuses (it has said why).
   // The script a launcher starts: under the watchdog when the settings say so.
   std::shared_ptr<Script> _launched_script(const ScriptKind& kind, const ScriptOptions& options);
+  // The window's runtime with a fresh run over the user's template folder.
+  Runtime _run_runtime() const;
   std::optional<ScriptOptions> _launch_options(const std::string& kind,
                                                const ScriptOptions& preset);
   std::optional<ScriptOptions> _pipeline_options(ScriptOptions options);
