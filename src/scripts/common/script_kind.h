@@ -8,6 +8,7 @@
 #include "platform/runtime.h"
 #include "scripts/common/script.h"
 #include "scripts/common/script_options.h"
+#include "scripts/common/template_use.h"
 #include "scripts/common/watch_profile.h"
 
 namespace quillet {
@@ -40,6 +41,10 @@ struct ScriptKind {
       create;
   // How the watchdog beside a run watches and brings back a run of the kind.
   WatchProfile watch = {};
+  // Every template a run of the kind searches, its shared parts' included
+  // (menu navigator, battle actions, common screens); the catalogue is made
+  // from these.
+  std::vector<TemplateUse> templates = {};
 
   const OptionSchema* option(const std::string& key) const;
 };
