@@ -14,6 +14,7 @@
 #include "config/app_config.h"
 #include "config/secret_store.h"
 #include "home/home_context.h"
+#include "image_recognition/user_templates.h"
 #include "mouse/mouse_simulator.h"
 #include "platform/runtime.h"
 #include "scripts/arena/arena_script.h"
@@ -52,6 +53,7 @@ class PageHeader;
 class PanelCard;
 class SettingsCard;
 class StatusLamp;
+class TemplateStudioPage;
 
 // What the window reaches outside itself; tests hand in their own.
 struct WindowServices {
@@ -106,6 +108,11 @@ struct WindowServices {
   // client. Left without a client, the page stays offline on the system's
   // cache and built-in feed, with the runtime's clock (which dates the packs).
   home::HomeContext home;
+  // The template studio's folders (left without the shipped one: the
+  // installed one; without a user folder, nothing can be saved) and the
+  // picture it opens ("" when cancelled).
+  TemplateFolders templates;
+  std::function<QString(QWidget* parent)> choose_studio_image;
 
   static WindowServices system();
 };
@@ -276,6 +283,7 @@ class MainWindow : public QMainWindow {
   QWidget* workbench_page = nullptr;
   QWidget* home_page = nullptr;
   QWidget* announcement_page = nullptr;
+  TemplateStudioPage* template_studio_page = nullptr;
   PageHeader* page_header = nullptr;
   QLabel* status_pill = nullptr;
   QPushButton* run_button = nullptr;
@@ -352,6 +360,7 @@ class MainWindow : public QMainWindow {
   QWidget* build_page_stage();
   QWidget* build_workbench();
   QWidget* build_home_page();
+  TemplateStudioPage* build_template_studio_page();
   PanelCard* build_console();
   QWidget* build_session_view();
   QWidget* build_about_panel();

@@ -1,0 +1,152 @@
+#include "ui/template_studio/studio_session.h"
+
+#include <algorithm>
+#include <opencv2/imgcodecs.hpp>
+
+#include "image_recognition/image_file.h"
+
+namespace quillet::ui {
+
+namespace {
+
+const cv::Rect kScreen(0, 0, 1280, 720);
+
+std::string rect_text(const cv::Rect& r) {
+  return "(" + std::to_string(r.x) + ", " + std::to_string(r.y) + ") " + size_text(r.size());
+}
+
+}  // namespace
+
+std::string size_text(const cv::Size& size) {
+  return std::to_string(size.width) + "×" + std::to_string(size.height);
+}
+
+StudioSession::StudioSession(TemplateFolders folders, std::vector<CatalogueEntry> catalogue)
+    : folders_(std::move(folders)), catalogue_(std::move(catalogue)) {}
+
+int StudioSession::custom_count() const {
+  return int(std::count_if(catalogue_.begin(), catalogue_.end(),
+                           [this](const CatalogueEntry& e) { return is_custom(e.entry); }));
+}
+
+bool StudioSession::is_custom(const std::string& entry) const {
+  return is_custom_template(folders_, entry);
+}
+
+void StudioSession::set_frame(const cv::Mat& frame) {
+  frame_ = frame.clone();
+}
+
+bool StudioSession::choose(const std::string& entry) {
+  const CatalogueEntry* found = find_catalogued(catalogue_, entry);
+  if (found == chosen_ && found)
+    return true;
+  chosen_ = found;
+  candidate_.release();
+  shipped_size_.reset();
+  guide_.reset();
+  if (!found)
+    return false;
+  const cv::Mat shipped = read_image_file(folders_.shipped + "/" + entry, cv::IMREAD_UNCHANGED);
+  if (!shipped.empty())
+    shipped_size_ = shipped.size();
+  guide_ = find_template_guide(entry);
+  const cv::Size size = fixed_size().value_or(shipped_size_.value_or(cv::Size(64, 64)));
+  if (guide_) {
+    // The guide's box where the sprite lies; the shipped size from its corner.
+    initial_selection_ = cv::Rect(guide_->box.tl(), size);
+  } else {
+    const cv::Rect area = found->region.value_or(kScreen);
+    initial_selection_ =
+        cv::Rect(area.x + (area.width - size.width) / 2, area.y + (area.height - size.height) / 2,
+                 size.width, size.height);
+  }
+  initial_selection_ &= kScreen;
+  return true;
+}
+
+std::optional<cv::Size> StudioSession::fixed_size() const {
+  return chosen_ ? chosen_->required_size : std::nullopt;
+}
+
+std::optional<std::string> StudioSession::selection_problem(const cv::Rect& selection) const {
+  if (!chosen_)
+    return "请先在左侧选择一个模板";
+  if (frame_.empty())
+    return "暂无截图：请先刷新截图或打开图片";
+  if (selection.width <= 0 || selection.height <= 0)
+    return "请先在截图上框选模板区域";
+  const cv::Rect frame_rect(0, 0, frame_.cols, frame_.rows);
+  if ((selection & frame_rect) != selection)
+    return "选区 " + rect_text(selection) + " 超出截图范围 " + size_text(frame_.size());
+  if (const auto fixed = fixed_size(); fixed && selection.size() != *fixed) {
+    return "该模板尺寸固定为 " + size_text(*fixed) + "（脚本按此尺寸裁剪识别），当前选区为 " +
+           size_text(selection.size()) + "，请调整后再截取";
+  }
+  if (chosen_->region &&
+      (selection.width > chosen_->region->width || selection.height > chosen_->region->height)) {
+    return "选区 " + size_text(selection.size()) + " 大于该模板的识别区域 " +
+           size_text(chosen_->region->size()) + "，脚本将无法匹配";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> StudioSession::cut(const cv::Rect& selection) {
+  if (auto problem = selection_problem(selection))
+    return problem;
+  candidate_ = frame_(selection).clone();
+  return std::nullopt;
+}
+
+StudioSession::Trial StudioSession::test() const {
+  Trial trial;
+  if (!chosen_) {
+    trial.test.error = "请先在左侧选择一个模板";
+    return trial;
+  }
+  if (frame_.empty()) {
+    trial.test.error = "暂无截图：请先刷新截图或打开图片";
+    return trial;
+  }
+  cv::Mat templ = candidate_;
+  trial.what = "选区截取";
+  if (templ.empty()) {
+    trial.what = is_custom(chosen_->entry) ? "自定义模板" : "内置模板";
+    templ = read_image_file(template_file(folders_, chosen_->entry), cv::IMREAD_COLOR);
+    if (templ.empty()) {
+      trial.test.error = "无法读取模板文件: " + chosen_->entry;
+      trial.test.threshold = chosen_->threshold;
+      return trial;
+    }
+  }
+  trial.test = test_template(frame_, templ, chosen_->threshold, chosen_->region);
+  return trial;
+}
+
+TemplateWrite StudioSession::save(const cv::Rect& selection) {
+  if (candidate_.empty()) {
+    if (auto problem = cut(selection)) {
+      TemplateWrite refused;
+      refused.error = *problem;
+      return refused;
+    }
+  } else if (const auto fixed = fixed_size(); fixed && candidate_.size() != *fixed) {
+    TemplateWrite refused;
+    refused.error =
+        "该模板尺寸固定为 " + size_text(*fixed) + "，截取的图像为 " + size_text(candidate_.size());
+    return refused;
+  }
+  return save_custom_template(folders_, chosen_->entry, candidate_);
+}
+
+TemplateWrite StudioSession::reset() {
+  if (!chosen_) {
+    TemplateWrite refused;
+    refused.error = "请先在左侧选择一个模板";
+    return refused;
+  }
+  candidate_.release();
+  return reset_custom_template(folders_, chosen_->entry);
+}
+
+}  // namespace quillet::ui
