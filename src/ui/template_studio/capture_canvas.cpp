@@ -89,8 +89,6 @@ QString CaptureCanvas::grip_at(const QPoint& point) const {
   const QRect shown = to_widget(selection_);
   if (!shown.adjusted(-kGrip, -kGrip, kGrip, kGrip).contains(point))
     return {};
-  if (fixed_size_)
-    return shown.contains(point) ? "move" : QString();
   const bool left = std::abs(point.x() - shown.left()) <= kGrip;
   const bool right = std::abs(point.x() - (shown.left() + shown.width())) <= kGrip;
   const bool top = std::abs(point.y() - shown.top()) <= kGrip;
@@ -113,11 +111,9 @@ void CaptureCanvas::mousePressEvent(QMouseEvent* event) {
   press_image_ = to_image(event->pos());
   press_selection_ = selection_;
   if (grip_.isEmpty()) {
-    // A new rectangle from here; a fixed size keeps its size and only moves.
-    grip_ = fixed_size_ ? "move" : "bottomright";
-    press_selection_ =
-        fixed_size_ ? QRect(press_image_, *fixed_size_) : QRect(press_image_, QSize(1, 1));
-    change_selection(press_selection_);
+    // A new rectangle from here to where the pointer goes.
+    grip_ = "new";
+    change_selection(QRect(press_image_, QSize(1, 1)));
   }
 }
 
@@ -138,6 +134,15 @@ void CaptureCanvas::mouseMoveEvent(QMouseEvent* event) {
   const QPoint delta = at - press_image_;
   if (grip_ == "move") {
     change_selection(press_selection_.translated(delta));
+    return;
+  }
+  if (grip_ == "new") {
+    const QPoint from(std::clamp(press_image_.x(), 0, image_.width() - 1),
+                      std::clamp(press_image_.y(), 0, image_.height() - 1));
+    const QPoint to(std::clamp(at.x(), 0, image_.width()), std::clamp(at.y(), 0, image_.height()));
+    const int left = std::min(from.x(), to.x()), top = std::min(from.y(), to.y());
+    change_selection(QRect(left, top, std::max(1, std::abs(to.x() - from.x())),
+                           std::max(1, std::abs(to.y() - from.y()))));
     return;
   }
   // Edges move by the pointer; the opposite border stays, and a rectangle

@@ -27,8 +27,6 @@ class CaptureCanvas : public QWidget {
   // The box the last match test found, drawn in green (passed) or red.
   void set_found_box(const std::optional<QRect>& box, bool passed);
   std::optional<QRect> found_box() const { return found_box_; }
-  // A fixed size locks resizing (the selection may still move).
-  void set_fixed_size(const std::optional<QSize>& size) { fixed_size_ = size; }
 
   QSize sizeHint() const override;
   // Capture pixels under a point of the widget, and back.
@@ -56,8 +54,7 @@ class CaptureCanvas : public QWidget {
   QRect selection_;
   std::optional<QRect> found_box_;
   bool found_passed_ = false;
-  std::optional<QSize> fixed_size_;
-  QString grip_;
+  QString grip_;  // what the press grabbed; "new" draws a new rectangle
   QPoint press_image_;
   QRect press_selection_;
 };

@@ -51,7 +51,11 @@ bool StudioSession::choose(const std::string& entry) {
   if (!shipped.empty())
     shipped_size_ = shipped.size();
   guide_ = find_template_guide(entry);
-  const cv::Size size = fixed_size().value_or(shipped_size_.value_or(cv::Size(64, 64)));
+  cv::Size size = shipped_size_.value_or(cv::Size(64, 64));
+  if (const auto limit = size_limit()) {
+    size.width = std::min(size.width, limit->width);
+    size.height = std::min(size.height, limit->height);
+  }
   if (guide_) {
     // The guide's box where the sprite lies; the shipped size from its corner.
     initial_selection_ = cv::Rect(guide_->box.tl(), size);
@@ -65,7 +69,7 @@ bool StudioSession::choose(const std::string& entry) {
   return true;
 }
 
-std::optional<cv::Size> StudioSession::fixed_size() const {
+std::optional<cv::Size> StudioSession::size_limit() const {
   return chosen_ ? chosen_->required_size : std::nullopt;
 }
 
@@ -79,9 +83,11 @@ std::optional<std::string> StudioSession::selection_problem(const cv::Rect& sele
   const cv::Rect frame_rect(0, 0, frame_.cols, frame_.rows);
   if ((selection & frame_rect) != selection)
     return "选区 " + rect_text(selection) + " 超出截图范围 " + size_text(frame_.size());
-  if (const auto fixed = fixed_size(); fixed && selection.size() != *fixed) {
-    return "该模板尺寸固定为 " + size_text(*fixed) + "（脚本按此尺寸裁剪识别），当前选区为 " +
-           size_text(selection.size()) + "，请调整后再截取";
+  if (const auto limit = size_limit();
+      limit && (selection.width > limit->width || selection.height > limit->height)) {
+    return "该模板必须能放进 " + size_text(*limit) +
+           " 的识别区域（脚本按此尺寸裁剪），当前选区为 " + size_text(selection.size()) +
+           "，请缩小后再截取";
   }
   if (chosen_->region &&
       (selection.width > chosen_->region->width || selection.height > chosen_->region->height)) {
@@ -130,13 +136,11 @@ TemplateWrite StudioSession::save(const cv::Rect& selection) {
       refused.error = *problem;
       return refused;
     }
-  } else if (const auto fixed = fixed_size(); fixed && candidate_.size() != *fixed) {
-    TemplateWrite refused;
-    refused.error =
-        "该模板尺寸固定为 " + size_text(*fixed) + "，截取的图像为 " + size_text(candidate_.size());
-    return refused;
   }
-  return save_custom_template(folders_, chosen_->entry, candidate_);
+  TemplateWrite written = save_custom_template(folders_, chosen_->entry, candidate_);
+  if (written.ok)
+    candidate_.release();  // saved: what is in use from now on is the user's file
+  return written;
 }
 
 TemplateWrite StudioSession::reset() {

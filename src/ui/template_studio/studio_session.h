@@ -37,12 +37,12 @@ class StudioSession {
   std::optional<cv::Size> shipped_size() const { return shipped_size_; }
   const std::optional<TemplateGuide>& guide() const { return guide_; }
   cv::Rect initial_selection() const { return initial_selection_; }
-  // The size a script fixes for the chosen entry, if any.
-  std::optional<cv::Size> fixed_size() const;
+  // The size the chosen entry must fit within, when a script fixes one.
+  std::optional<cv::Size> size_limit() const;
 
   // Why `selection` cannot become the chosen entry's template, or nothing:
-  // no capture, outside it, not the size a script fixes, larger than where
-  // the entry is searched.
+  // no capture, outside it, larger than a size a script fixes or than
+  // where the entry is searched.
   std::optional<std::string> selection_problem(const cv::Rect& selection) const;
   // Cuts the selection out of the capture as the candidate; the error text
   // when it cannot.

@@ -27,7 +27,7 @@ const QString TemplateStudioPage::kTitle = "模板工坊";
 
 namespace {
 
-constexpr int kSideWidth = 290;
+constexpr int kSideWidth = 264;
 constexpr int kGuideWidth = kSideWidth - 36;
 
 std::string two_decimals(double value) {
@@ -90,7 +90,8 @@ QImage frame_image(const cv::Mat& frame) {
 TemplateStudioPage::TemplateStudioPage(StudioServices services, QWidget* parent)
     : QWidget(parent),
       services_(std::move(services)),
-      session_(std::make_unique<StudioSession>(services_.folders, template_catalogue())) {
+      session_(std::make_unique<StudioSession>(
+          services_.folders, services_.catalogue ? *services_.catalogue : template_catalogue())) {
   setObjectName("studioPage");
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(26, 18, 26, 16);
@@ -125,7 +126,7 @@ TemplateStudioPage::~TemplateStudioPage() = default;
 
 QWidget* TemplateStudioPage::build_tree_card() {
   auto* card = new PanelCard("模板目录", {}, "panelCard", this);
-  card->setFixedWidth(250);
+  card->setFixedWidth(230);
   tree = new TemplateTree(card);
   card->body->addWidget(tree);
   return card;
@@ -133,7 +134,7 @@ QWidget* TemplateStudioPage::build_tree_card() {
 
 QWidget* TemplateStudioPage::build_capture_card() {
   capture_card = new PanelCard("截图", {}, "panelCard", this);
-  capture_card->setMinimumWidth(300);
+  capture_card->setMinimumWidth(240);
   refresh_button = page_button("刷新截图", "miniButton", capture_card);
   refresh_button->setToolTip("截取当前所选设备的画面");
   open_button = page_button("打开图片", "ghostButton", capture_card);
@@ -150,6 +151,8 @@ QWidget* TemplateStudioPage::build_capture_card() {
   capture_scroll->setWidgetResizable(false);
   canvas = new CaptureCanvas(capture_scroll);
   capture_scroll->setWidget(canvas);
+  // Until the user zooms, the capture follows the view's size.
+  capture_scroll->viewport()->installEventFilter(this);
   capture_card->body->addWidget(capture_scroll, 1);
   connect(canvas, &CaptureCanvas::selection_changed, this,
           &TemplateStudioPage::on_canvas_selection);
@@ -158,7 +161,7 @@ QWidget* TemplateStudioPage::build_capture_card() {
   zoom_row->setSpacing(6);
   capture_label = new QLabel("暂无截图", capture_card);
   capture_label->setObjectName("panelNote");
-  capture_label->setMinimumWidth(60);
+  capture_label->setMinimumWidth(40);
   zoom_out_button = page_button("－", "miniButton", capture_card);
   zoom_out_button->setToolTip("缩小");
   zoom_label = new QLabel("100%", capture_card);
@@ -169,6 +172,9 @@ QWidget* TemplateStudioPage::build_capture_card() {
   zoom_in_button->setToolTip("放大");
   fit_button = page_button("适应", "miniButton", capture_card);
   fit_button->setToolTip("缩放到整张截图可见");
+  zoom_out_button->setFixedWidth(34);
+  zoom_in_button->setFixedWidth(34);
+  fit_button->setFixedWidth(52);
   connect(zoom_out_button, &QPushButton::clicked, this, [this] { zoom_by(1 / 1.25); });
   connect(zoom_in_button, &QPushButton::clicked, this, [this] { zoom_by(1.25); });
   connect(fit_button, &QPushButton::clicked, this, &TemplateStudioPage::fit_zoom);
@@ -273,6 +279,12 @@ QWidget* TemplateStudioPage::build_side_column() {
   return scroll;
 }
 
+bool TemplateStudioPage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == capture_scroll->viewport() && event->type() == QEvent::Resize && fit_mode_)
+    fit_zoom();
+  return QWidget::eventFilter(watched, event);
+}
+
 void TemplateStudioPage::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   refresh_marks();
@@ -293,9 +305,8 @@ void TemplateStudioPage::set_capture(const cv::Mat& frame, const QString& source
   session_->set_frame(frame);
   canvas->set_image(frame_image(session_->frame()));
   capture_label->setText(QString("%1 · %2×%3").arg(source).arg(frame.cols).arg(frame.rows));
-  if (!fitted_ || canvas->zoom() * frame.cols > capture_scroll->viewport()->width() * 4)
+  if (fit_mode_)
     fit_zoom();
-  fitted_ = true;
   if (session_->chosen() && canvas->selection().isEmpty())
     set_selection(to_qrect(session_->initial_selection()));
   result_label->hide();
@@ -359,12 +370,6 @@ bool TemplateStudioPage::choose_entry(const std::string& entry) {
 void TemplateStudioPage::on_entry_chosen(const QString& entry) {
   if (!session_->choose(entry.toStdString()))
     return;
-  canvas->set_fixed_size(session_->fixed_size()
-                             ? std::optional<QSize>(QSize(session_->fixed_size()->width,
-                                                          session_->fixed_size()->height))
-                             : std::nullopt);
-  w_spin->setEnabled(!session_->fixed_size());
-  h_spin->setEnabled(!session_->fixed_size());
   set_selection(to_qrect(session_->initial_selection()));
   canvas->set_found_box(std::nullopt, false);
   result_label->hide();
@@ -407,9 +412,9 @@ void TemplateStudioPage::show_entry_info() {
   if (const auto shipped = session_->shipped_size())
     lines << QString("内置尺寸：%1").arg(QString::fromStdString(size_text(*shipped)));
   entry_info->setText(lines.join("\n"));
-  if (const auto fixed = session_->fixed_size()) {
-    size_note->setText(
-        QString("尺寸固定为 %1，只能移动选区").arg(QString::fromStdString(size_text(*fixed))));
+  if (const auto limit = session_->size_limit()) {
+    size_note->setText(QString("脚本只在 %1 的区域内识别，模板不能超过这个尺寸")
+                           .arg(QString::fromStdString(size_text(*limit))));
     size_note->show();
   } else {
     size_note->hide();
@@ -568,14 +573,18 @@ void TemplateStudioPage::reset_template() {
 }
 
 void TemplateStudioPage::zoom_by(double factor) {
+  fit_mode_ = false;
   canvas->set_zoom(canvas->zoom() * factor);
   zoom_label->setText(QString("%1%").arg(int(canvas->zoom() * 100 + 0.5)));
 }
 
 void TemplateStudioPage::fit_zoom() {
+  fit_mode_ = true;
   const QImage& image = canvas->image();
-  if (image.isNull())
+  if (image.isNull()) {
+    canvas->resize(capture_scroll->viewport()->size());
     return;
+  }
   const QSize room = capture_scroll->viewport()->size() - QSize(4, 4);
   const double zoom =
       std::min(double(room.width()) / image.width(), double(room.height()) / image.height());

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <opencv2/core.hpp>
+#include <optional>
 #include <string>
 
 #include "image_recognition/user_templates.h"
@@ -25,6 +26,8 @@ class TemplateTree;
 // tests their own frames and answers.
 struct StudioServices {
   TemplateFolders folders;
+  // The catalogue shown; left out, the one made from the kinds.
+  std::optional<std::vector<CatalogueEntry>> catalogue;
   // The chosen device's screen as a frame (8-bit BGR), or why there is none.
   struct Capture {
     cv::Mat frame;
@@ -100,6 +103,7 @@ class TemplateStudioPage : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QWidget* build_tree_card();
@@ -118,7 +122,7 @@ class TemplateStudioPage : public QWidget {
   StudioServices services_;
   std::unique_ptr<StudioSession> session_;
   bool syncing_ = false;
-  bool fitted_ = false;
+  bool fit_mode_ = true;  // the capture fits the view until the user zooms
 };
 
 // A frame (8-bit BGR or BGRA) as a picture Qt can show.
