@@ -59,7 +59,8 @@ QSpinBox* coordinate_spin(int maximum, QWidget* parent) {
   auto* spin = new QSpinBox(parent);
   spin->setRange(0, maximum);
   spin->setKeyboardTracking(false);
-  spin->setMinimumWidth(72);
+  spin->setMinimumWidth(64);
+  spin->setButtonSymbols(QAbstractSpinBox::NoButtons);  // typed, or stepped by wheel and keys
   return spin;
 }
 
@@ -534,7 +535,6 @@ void TemplateStudioPage::test_match() {
                                     two_decimals(test.rival_score) + "，脚本可能点错位置");
   }
   result_label->setText(lines.join("\n"));
-  result_label->setProperty("state", test.found && !test.rival ? "ok" : "error");
   apply_state(result_label, test.found && !test.rival ? "ok" : "error");
   result_label->show();
   canvas->set_found_box(to_qrect(test.box), test.found);
