@@ -317,4 +317,8 @@ bool CoordinateScriptExecutor::_wait_for_element(const std::string& png_path, bo
   return false;
 }
 
+TemplateUses coordinate_executor_templates() {
+  return menu_navigator_templates();
+}
+
 }  // namespace quillet

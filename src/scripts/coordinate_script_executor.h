@@ -14,6 +14,7 @@
 #include "platform/runtime.h"
 #include "scripts/common/menu_navigator.h"
 #include "scripts/common/run_control.h"
+#include "scripts/common/template_use.h"
 
 namespace quillet {
 
@@ -83,5 +84,9 @@ void read_script_table(const std::string& text, std::vector<std::string>& names,
 
 // True when a script name asks for quiet replay ("求饶", or "beg" in any case).
 bool is_quiet_script_name(const std::string& name);
+
+// What the executor's own steps search in the shipped templates: its menu
+// navigator's (a "wait_for_element" step names its picture itself).
+TemplateUses coordinate_executor_templates();
 
 }  // namespace quillet

@@ -1,5 +1,6 @@
 #include "scripts/arena/arena_kind.h"
 
+#include "scripts/arena/arena_script.h"
 #include "scripts/daily/daily_screen.h"
 
 namespace quillet {
@@ -68,6 +69,8 @@ ScriptKind arena_kind() {
   // After a relaunch the arena is reached through the daily-group menu.
   kind.watch = {
       "竞技场", WatchProfile::battle_bounds(), {KindEntry::Kind::kNavigated, navigate_to_arena}};
+  kind.templates = arena_templates();
+  append_uses(kind.templates, daily_group_screen_templates());
   kind.entries = {{"竞技场功能", "基础自动挂机", {{"advanced_mode", false}}},
                   {"竞技场功能", "高阶自定义挂机", {{"advanced_mode", true}}}};
   kind.options = arena_option_schemas();

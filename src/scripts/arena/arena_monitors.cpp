@@ -36,6 +36,11 @@ const std::map<std::string, RecoveryPlace> kRecoveryTable = {
 
 }  // namespace
 
+bool arena_recovery_template(const std::string& name) {
+  return name.rfind("jjc_", 0) == 0 && name.size() > 4 &&
+         name.compare(name.size() - 4, 4, ".png") == 0;
+}
+
 bool ArenaScript::_monitor_obito_ultimate() {
   print("[带土奥义] 开始监测第二回合和带土奥义切换...");
   bool waiting_for_round_two = true;
@@ -142,8 +147,7 @@ void ArenaScript::handle_recognition_failure() {
         for (const auto& entry : std::filesystem::directory_iterator(
                  std::filesystem::u8path(recognizer.template_dir()))) {
           const std::string name = entry.path().filename().u8string();
-          if (name.rfind("jjc_", 0) == 0 && name.size() > 4 &&
-              name.compare(name.size() - 4, 4, ".png") == 0) {
+          if (arena_recovery_template(name)) {
             templates.push_back(name);
           }
         }

@@ -5,6 +5,7 @@
 #include "image_recognition/image_conversion.h"
 #include "platform/print_sink.h"
 #include "platform/stack_trace.h"
+#include "scripts/arena/first_turn_strip.h"
 #include "scripts/common/run_control.h"
 #include "scripts/common/script_text.h"
 #include "utils/resource_path.h"
@@ -15,6 +16,14 @@ namespace {
 
 constexpr double kThreshold = 0.7;
 const cv::Point kEntertainmentButton{871, 663};
+
+// The battle state's screens, in order of precedence.
+const std::vector<std::string>& arena_state_templates() {
+  static const std::vector<std::string> names = {
+      "jjc_victory.png",    "jjc_defeat.png",   "jjc_gohome.png", "jjc_fighting.png",
+      "jjc_play_again.png", "jjc_paly_end.png", "jjc_ready.png"};
+  return names;
+}
 
 }  // namespace
 
@@ -307,13 +316,10 @@ std::string ArenaScript::_detect_battle_state() {
     auto frame = capture_frame();
     if (!frame)
       return "in_battle";
-    // In order of precedence; one grey frame and its sums serve all seven.
-    static const std::vector<std::string> kTemplates = {
-        "jjc_victory.png",    "jjc_defeat.png",   "jjc_gohome.png", "jjc_fighting.png",
-        "jjc_play_again.png", "jjc_paly_end.png", "jjc_ready.png"};
+    // One grey frame and its sums serve all seven.
     static const char* const kStates[] = {"victory", "defeat", "in_battle", "in_battle",
                                           "ended",   "ended",  "ended"};
-    if (auto found = recognizer.recognize_first(frame, kTemplates, kThreshold))
+    if (auto found = recognizer.recognize_first(frame, arena_state_templates(), kThreshold))
       return kStates[found->first];
     return "in_battle";
   } catch (const std::exception& error) {
@@ -387,6 +393,34 @@ std::string ArenaScript::get_ninja_name(const std::string& ninja_id) const {
   if (found == ninja_info.end() || found->second.name.empty())
     return "忍者" + ninja_id;
   return found->second.name;
+}
+
+TemplateUses arena_battle_templates() {
+  TemplateUses uses =
+      uses_in("jjc", {"jjc_gohome.png", "jjc_round_1.png", "jjc_round_2.png", "jjc_obito_tag.png"},
+              kThreshold);
+  append_uses(uses, uses_in("jjc", arena_state_templates(), kThreshold));
+  for (const char* strip_template : {kFirstTurnTemplate, kSecondTurnTemplate}) {
+    uses.push_back({std::string("jjc/") + strip_template, kThreshold, kFirstTurnStrip,
+                    kFirstTurnStrip.size()});
+  }
+  // The skill icons the window offers, one per ninja of the shipped list.
+  for (const auto& [id, ninja] :
+       load_ninja_list(get_resource_path("assets/templates/jjc/NinjiaID.json")))
+    uses.push_back({"jjc/ninjia_" + id + ".png", 0.7, std::nullopt, std::nullopt});
+  append_uses(uses, coordinate_executor_templates());
+  return uses;
+}
+
+TemplateUses arena_templates() {
+  TemplateUses uses = arena_battle_templates();
+  append_uses(uses, uses_in("jjc",
+                            {"jjc_ready.png", "jjc_play_start.png", "jjc_paly_end.png",
+                             "jjc_play_again.png"},
+                            kThreshold));
+  append_uses(uses,
+              uses_in("jjc", shipped_template_names("jjc", arena_recovery_template), kThreshold));
+  return uses;
 }
 
 }  // namespace quillet

@@ -13,6 +13,7 @@
 #include "platform/runtime.h"
 #include "scripts/arena/ninja_list.h"
 #include "scripts/common/run_control.h"
+#include "scripts/common/template_use.h"
 #include "scripts/coordinate_script_executor.h"
 
 namespace quillet {
@@ -112,5 +113,17 @@ class ArenaScript {
 };
 
 ArenaOptions normalise_arena_options(ArenaOptions options);
+
+// Whether the recovery tries a template of the arena's folder: every "jjc_" PNG.
+bool arena_recovery_template(const std::string& file_name);
+
+// What the battle entry searches (enter_battle and what it calls: the
+// first-turn strip, the ninjas' skill icons, the battle state, the
+// second-round monitor, the coordinate scripts' navigator); the lobby
+// trials play their battles through it.
+TemplateUses arena_battle_templates();
+// What the whole arena loop searches: the battle entry's, its own screens,
+// and the recovery's every "jjc_" template of the folder.
+TemplateUses arena_templates();
 
 }  // namespace quillet

@@ -85,4 +85,8 @@ std::optional<std::string> BattleActions::wait_for_battle_end(double interval, d
   return std::nullopt;
 }
 
+TemplateUses battle_actions_templates() {
+  return uses_in("fight", {"auto_btn.png", "victory.png", "defeat.png"}, 0.8);
+}
+
 }  // namespace quillet

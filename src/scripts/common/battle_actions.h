@@ -9,6 +9,7 @@
 #include "image_recognition/image_recognizer.h"
 #include "mouse/mouse_simulator.h"
 #include "platform/runtime.h"
+#include "scripts/common/template_use.h"
 
 namespace quillet {
 
@@ -36,5 +37,8 @@ class BattleActions {
   ImageRecognizer recognizer_;
   std::atomic<bool> running_{true};
 };
+
+// What the battle actions search, at their default threshold.
+TemplateUses battle_actions_templates();
 
 }  // namespace quillet

@@ -120,4 +120,10 @@ bool MenuNavigator::navigate_to_menu(const std::string& menu_name,
   return true;
 }
 
+TemplateUses menu_navigator_templates() {
+  TemplateUses uses = uses_in("menu", {"zhanli.png", "switch.png"}, 0.8);
+  append_uses(uses, uses_in("menu", {"recruit.png", "organization.png"}, 0.7));
+  return uses;
+}
+
 }  // namespace quillet

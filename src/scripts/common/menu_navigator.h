@@ -10,6 +10,7 @@
 #include "image_recognition/image_recognizer.h"
 #include "mouse/mouse_simulator.h"
 #include "platform/runtime.h"
+#include "scripts/common/template_use.h"
 
 namespace quillet {
 
@@ -45,5 +46,9 @@ class MenuNavigator {
   Runtime runtime_;
   ImageRecognizer recognizer_;
 };
+
+// What the navigator searches: the main-screen mark, the two page marks and
+// the switch button.
+TemplateUses menu_navigator_templates();
 
 }  // namespace quillet

@@ -228,4 +228,13 @@ void AllianceScript::start() {
   finish();
 }
 
+TemplateUses alliance_templates() {
+  TemplateUses uses = uses_in(
+      "alliance", {"shilian.png", "accept_btn.png", "fight_btn1.png", "fight_btn2.png"}, 0.8);
+  append_uses(uses, close_or_corner_templates());
+  append_uses(uses, menu_navigator_templates());
+  append_uses(uses, battle_actions_templates());
+  return uses;
+}
+
 }  // namespace quillet

@@ -62,4 +62,7 @@ class AllianceScript {
   BattleActions battle_;
 };
 
+// What the alliance trial searches, its navigator's and battle's included.
+TemplateUses alliance_templates();
+
 }  // namespace quillet

@@ -2,6 +2,7 @@
 
 #include "scripts/arena/arena_kind.h"
 #include "scripts/daily/alliance_script.h"
+#include "scripts/daily/daily_screen.h"
 #include "scripts/daily/daily_stages.h"
 #include "scripts/daily/ninja_fragments_script.h"
 #include "scripts/daily/sa_script.h"
@@ -31,6 +32,7 @@ ScriptKind alliance_kind() {
   ScriptKind kind;
   kind.id = "alliance";
   kind.watch = chore_watch("联军试炼");
+  kind.templates = alliance_templates();
   kind.entries = {{kDaily, "联军试炼"}};
   kind.create = [](const std::string& device, const std::string& adb, const ScriptOptions&,
                    const Runtime& runtime) {
@@ -43,6 +45,7 @@ ScriptKind yabiao_kind() {
   ScriptKind kind;
   kind.id = "yabiao";
   kind.watch = chore_watch("押镖");
+  kind.templates = yabiao_templates();
   kind.entries = {{kDaily, "押镖", {{"count", std::string("1")}}},
                   {kDaily, "押镖×2", {{"count", std::string("2")}}}};
   kind.options = {{"count", OptionType::kText, std::string("1"), {"1", "2"}},
@@ -61,6 +64,7 @@ ScriptKind sa_kind() {
   ScriptKind kind;
   kind.id = "sa";
   kind.watch = chore_watch("生存探险");
+  kind.templates = sa_templates();
   kind.entries = {{kDaily, "生存探险"}};
   kind.options = {{"country", OptionType::kText}};
   kind.create = [](const std::string& device, const std::string& adb, const ScriptOptions& options,
@@ -74,6 +78,7 @@ ScriptKind ninja_fragments_kind() {
   ScriptKind kind;
   kind.id = "ninja_fragments";
   kind.watch = chore_watch("忍者碎片扫荡");
+  kind.templates = ninja_fragments_templates();
   kind.entries = {{kDaily, "一键扫荡忍者碎片"}};
   kind.options = {{"force", OptionType::kFlag, false}, {"record", OptionType::kText}};
   kind.create = [](const std::string& device, const std::string& adb, const ScriptOptions& options,
@@ -111,6 +116,12 @@ ScriptKind daily_combination_kind() {
   kind.id = "daily_combination";
   kind.watch = chore_watch("日常组合技");
   kind.watch.watched_by_stages = true;
+  // The stages are scripts of the chores' kinds and the arena; between them
+  // the pipeline looks at the main screen and walks to the arena itself.
+  for (TemplateUses stage :
+       {yabiao_templates(), alliance_templates(), sa_templates(), ninja_fragments_templates(),
+        arena_templates(), daily_group_screen_templates()})
+    append_uses(kind.templates, stage);
   kind.entries = {
       {kPipelines, "联军试炼→生存探险→忍者碎片扫荡", stages(false, false, false)},
       {kPipelines, "联军试炼→生存探险→竞技场", stages(true, false, true)},

@@ -120,4 +120,11 @@ std::unique_ptr<DailyScreen> make_daily_group_screen(const std::string& device_i
   return std::make_unique<DailyGroupScreen>(device_id, adb_path, runtime);
 }
 
+TemplateUses daily_group_screen_templates() {
+  TemplateUses uses = uses_in("menu", {"zhanli.png"}, 0.7);
+  append_uses(uses, uses_in("sa", {"sa_pre_1.png", "jjc_pre_2.png"}, 0.8));
+  append_uses(uses, uses_in("jjc", {"jjc_ready.png"}, 0.7));
+  return uses;
+}
+
 }  // namespace quillet

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/runtime.h"
+#include "scripts/common/template_use.h"
 
 namespace quillet {
 
@@ -25,5 +26,7 @@ class DailyScreen {
 std::unique_ptr<DailyScreen> make_daily_group_screen(const std::string& device_id,
                                                      const std::string& adb_path,
                                                      const Runtime& runtime);
+// What the real one searches.
+TemplateUses daily_group_screen_templates();
 
 }  // namespace quillet

@@ -27,4 +27,8 @@ void tap_close_or_corner(Screenshot& screenshot, MouseSimulator& mouse,
   mouse.click(kBackCorner.x, kBackCorner.y);
 }
 
+TemplateUses close_or_corner_templates() {
+  return uses_in("common", {"close.png"}, 0.7);
+}
+
 }  // namespace quillet

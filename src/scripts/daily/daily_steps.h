@@ -7,6 +7,7 @@
 #include "adb/screenshot.h"
 #include "image_recognition/image_recognizer.h"
 #include "mouse/mouse_simulator.h"
+#include "scripts/common/template_use.h"
 
 namespace quillet {
 
@@ -22,5 +23,7 @@ std::string button_wait_failed(const std::string& template_name, double seconds)
 // the window's corner (1240, 35). Each way prints its line.
 void tap_close_or_corner(Screenshot& screenshot, MouseSimulator& mouse,
                          const ImageRecognizer& common);
+// What tap_close_or_corner searches.
+TemplateUses close_or_corner_templates();
 
 }  // namespace quillet

@@ -451,4 +451,18 @@ void NinjaFragmentsScript::record_sweep(const SweepNinja& ninja) {
   }
 }
 
+TemplateUses ninja_fragments_templates() {
+  const std::string dir = "ninja_fragments";
+  TemplateUses uses = uses_in(dir, kStages, 0.95);
+  append_uses(uses, uses_in(dir,
+                            {"buy_power.png", "dont_buy.png", "fuli.png", "get_power.png",
+                             "get.png", "lianhua.png", "shengxing.png", "no_chance.png"},
+                            0.8));
+  append_uses(uses, uses_in(dir, {"saodang.png", "saodang1.png"}, 0.7));
+  append_uses(uses, uses_in("common", {"close.png"}, 0.7));
+  append_uses(uses, uses_in("menu", {"zhanli.png"}, 0.7));
+  append_uses(uses, menu_navigator_templates());
+  return uses;
+}
+
 }  // namespace quillet

@@ -95,4 +95,7 @@ class NinjaFragmentsScript {
   std::optional<SweepRecord> record_;
 };
 
+// What the fragment sweep searches, its navigator's included.
+TemplateUses ninja_fragments_templates();
+
 }  // namespace quillet

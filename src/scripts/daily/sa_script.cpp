@@ -248,4 +248,18 @@ void SaScript::start() {
   back_out();
 }
 
+TemplateUses sa_templates() {
+  std::vector<std::string> names = SaScript::event_priority();
+  for (const auto& [country, tile] : SaScript::countries())
+    names.push_back(tile);
+  for (const char* name : {"stone_get_free.png", "stone_close.png", "sa_pre_1.png", "sa_pre_2.png",
+                           "sa_pre_ready.png"})
+    names.push_back(name);
+  TemplateUses uses = uses_in("sa", names, 0.8);
+  append_uses(uses, uses_in("menu", {"zhanli.png"}, 0.7));
+  append_uses(uses, close_or_corner_templates());
+  append_uses(uses, coordinate_executor_templates());
+  return uses;
+}
+
 }  // namespace quillet

@@ -63,4 +63,7 @@ class SaScript {
   std::vector<std::string> events_;
 };
 
+// What a survival adventure searches, its executor's navigator included.
+TemplateUses sa_templates();
+
 }  // namespace quillet

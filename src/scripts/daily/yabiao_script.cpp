@@ -23,6 +23,15 @@ constexpr int kGradeMisses = 3;
 // The go button gets a few looks a second apart before the escort is left.
 constexpr int kGoAttempts = 5;
 
+// The road events in the order they are answered.
+const std::vector<std::string>& question_events() {
+  static const std::vector<std::string> names = {
+      "option.png",     "continue_go.png", "continue_go_2.png", "option_2.png", "refresh.png",
+      "mysterious.png", "trader.png",      "gala.png",          "kankuro.png",  "villager.png",
+      "kai.png",        "temari.png",      "maji.png"};
+  return names;
+}
+
 bool is_target(const std::string& grade) {
   return grade == "level_S" || grade == "level_SS";
 }
@@ -279,12 +288,8 @@ bool YabiaoScript::handle_question_refresh() {
 }
 
 bool YabiaoScript::handle_question_loop() {
-  static const std::vector<std::string> priority = {
-      "option.png",     "continue_go.png", "continue_go_2.png", "option_2.png", "refresh.png",
-      "mysterious.png", "trader.png",      "gala.png",          "kankuro.png",  "villager.png",
-      "kai.png",        "temari.png",      "maji.png"};
   std::vector<std::string> events;
-  for (const auto& name : priority) {
+  for (const auto& name : question_events()) {
     if (fs::exists(fs::u8path(question_.template_dir()) / fs::u8path(name)))
       events.push_back(name);
   }
@@ -455,6 +460,28 @@ void YabiaoScript::start() {
   }
   executor_.stop();
   print("押镖任务全部执行完毕");
+}
+
+TemplateUses yabiao_templates() {
+  const std::string dir = "organization/yabiao";
+  TemplateUses uses =
+      uses_in(dir,
+              {"refresh.png", "refresh2.png", "refresh_good.png", "refresh_good2.png", "go.png",
+               "ensure_hint.png", "continue_go.png", "receiver.png", "out.png", "finish.png"},
+              0.8);
+  append_uses(uses, uses_in(dir + "/good_level",
+                            shipped_template_names(dir + "/good_level",
+                                                   [](const std::string& name) {
+                                                     return ends_with(ascii_lower(name), ".png");
+                                                   }),
+                            0.8));
+  append_uses(uses, uses_in(dir + "/question", question_events(), 0.8));
+  append_uses(
+      uses,
+      uses_in("common", {"tow_password.png", "tow_password_enter.png", "tow_password_ensure.png"},
+              0.8));
+  append_uses(uses, coordinate_executor_templates());
+  return uses;
 }
 
 }  // namespace quillet

@@ -84,4 +84,8 @@ class YabiaoScript {
 std::vector<MatchResult> distinct_matches(const std::vector<MatchResult>& positions,
                                           cv::Size template_size);
 
+// What the escort searches: its buttons, every cargo grade of the grade
+// folder, the road events, the password dialog and its executor's navigator.
+TemplateUses yabiao_templates();
+
 }  // namespace quillet

@@ -8,6 +8,7 @@ ScriptKind dreamland_kind() {
   ScriptKind kind;
   kind.id = "dreamland";
   // Its map is a screen only the user opens.
+  kind.templates = dreamland_templates();
   kind.watch = {"幻境探险", WatchProfile::battle_bounds(), {KindEntry::Kind::kManual}};
   kind.entries = {{"轮转活动", "幻境探险"}};
   kind.lines_before = [](const ScriptOptions&) { return std::vector<std::string>{"开始幻境探险"}; };

@@ -6,6 +6,7 @@
 #include "platform/print_sink.h"
 #include "platform/stack_trace.h"
 #include "scripts/common/script_text.h"
+#include "scripts/dreamland/dreamland_buffs.h"
 
 namespace quillet {
 
@@ -285,6 +286,29 @@ void DreamlandScript::_explore_floor() {
     wait(1);
   }
   print("本层完成");
+}
+
+TemplateUses dreamland_templates() {
+  const std::string dir = "dreamland";
+  std::vector<std::string> loose = {"menu_tag.png", "menu_start.png",        "fight_1.png",
+                                    "fight_2.png",  "camp_select.png",       "camp_confirm.png",
+                                    "camp_now.png", "event_help_select.png", "event_theme_go.png"};
+  for (const auto& [name, kind] : kTargetTemplates)
+    loose.push_back(name);
+  for (int n = 1; n <= 4; ++n)
+    loose.push_back("event_theme_" + std::to_string(n) + ".png");
+  TemplateUses uses = uses_in(dir, loose, 0.5);
+  append_uses(uses,
+              uses_in(dir,
+                      {"map_tag.png", "map_tag2.png", "fight_tag.png", "win.png", "defeat.png",
+                       "event_buff_get1.png", "event_buff_get2.png", "event_buff_full.png"},
+                      0.7));
+  append_uses(
+      uses,
+      uses_in(dir, {"event_buff_tag.png", "event_help_tag.png", "event_theme_tag.png"}, 0.75));
+  std::vector<std::string> buffs(BuffLayout::core_buffs.begin(), BuffLayout::core_buffs.end());
+  append_uses(uses, uses_in(dir, buffs, BuffLayout::kCoreThreshold));
+  return uses;
 }
 
 }  // namespace quillet

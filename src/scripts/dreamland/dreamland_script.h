@@ -10,6 +10,7 @@
 #include "mouse/mouse_simulator.h"
 #include "platform/runtime.h"
 #include "scripts/common/run_control.h"
+#include "scripts/common/template_use.h"
 #include "scripts/dreamland/dreamland_targets.h"
 
 namespace quillet {
@@ -100,5 +101,8 @@ class DreamlandScript {
   bool floor_moved_ = false;
   bool left_map_ = false;
 };
+
+// What the dreamland explorer searches.
+TemplateUses dreamland_templates();
 
 }  // namespace quillet

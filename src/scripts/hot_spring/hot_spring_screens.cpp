@@ -58,4 +58,13 @@ bool HotSpringScreens::shows(const cv::Mat& frame, Screen screen) const {
   return colours_show(frame, screen);
 }
 
+TemplateUses hot_spring_templates() {
+  TemplateUses uses;
+  for (Screen screen : {Screen::kResult, Screen::kMain, Screen::kSelection}) {
+    for (const auto& templ : templates_of(screen))
+      append_uses(uses, uses_in("hot_spring", {templ.name}, templ.threshold));
+  }
+  return uses;
+}
+
 }  // namespace quillet::hot_spring

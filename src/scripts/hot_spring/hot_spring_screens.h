@@ -7,6 +7,7 @@
 
 #include "image_recognition/image_recognizer.h"
 #include "platform/template_matcher.h"
+#include "scripts/common/template_use.h"
 
 namespace quillet::hot_spring {
 
@@ -23,5 +24,8 @@ class HotSpringScreens {
  private:
   ImageRecognizer recognizer_;
 };
+
+// What the screens are told by: every screen's templates.
+TemplateUses hot_spring_templates();
 
 }  // namespace quillet::hot_spring

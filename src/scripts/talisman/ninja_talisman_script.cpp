@@ -326,4 +326,22 @@ void NinjaTalismanScript::start() {
   print("[忍符] 自动抽取忍符已停止");
 }
 
+TemplateUses ninja_talisman_templates() {
+  const std::string dir = "ninja_talisman";
+  TemplateUses uses = uses_in(
+      dir, {"inventory_full.png", "one_click_wish.png", "quality_button.png", "get_talisman.png"},
+      0.8);
+  append_uses(uses, uses_in(dir,
+                            {"continue.png", "close_top_right.png", "purple_option.png",
+                             "upgrade_button.png", "confirm_upgrade.png"},
+                            0.75));
+  append_uses(uses, uses_in(dir, {"congrats.png"}, 0.72));
+  append_uses(uses, uses_in(dir, {"level_one.png"}, 0.66));
+  append_uses(uses, uses_in(dir, {"speed_icon.png"}, 0.55));
+  append_uses(uses, uses_in("common", {"tow_password.png"}, 0.8));
+  append_uses(uses, uses_in("common", {"tow_password_enter.png", "tow_password_ensure.png"}, 0.72));
+  append_uses(uses, menu_navigator_templates());
+  return uses;
+}
+
 }  // namespace quillet

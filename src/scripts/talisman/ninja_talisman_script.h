@@ -100,4 +100,7 @@ class NinjaTalismanScript {
   ImageRecognizer common_;
 };
 
+// What the talisman wish searches, its navigator's included.
+TemplateUses ninja_talisman_templates();
+
 }  // namespace quillet

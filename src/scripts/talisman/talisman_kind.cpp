@@ -7,6 +7,7 @@ namespace quillet {
 ScriptKind ninja_talisman_kind() {
   ScriptKind kind;
   kind.id = "ninja_talisman";
+  kind.templates = ninja_talisman_templates();
   kind.watch = {"忍符许愿", WatchProfile::menu_bounds(), {KindEntry::Kind::kMainScreen}};
   kind.entries = {{"日常任务", "忍符许愿"}};
   kind.options = {{"tow_password", OptionType::kText}};

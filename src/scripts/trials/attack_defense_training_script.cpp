@@ -174,4 +174,13 @@ bool AttackDefenseTrainingScript::away_prompt(const cv::Mat& frame, double now_s
   return true;
 }
 
+TemplateUses attack_defense_templates() {
+  TemplateUses uses = uses_in("attack_defense_training",
+                              {"first_selected.png", "normal_selected.png",
+                               "match_first_players_cancel.png", "switch_training_confirm.png"},
+                              0.85);
+  append_uses(uses, lobby_frame_templates("attack_defense_training"));
+  return uses;
+}
+
 }  // namespace quillet

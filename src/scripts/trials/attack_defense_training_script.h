@@ -51,4 +51,7 @@ class AttackDefenseTrainingScript : public LobbyFrameScript {
 // The strategy as the user reads it; an unknown key names itself.
 std::string attack_defense_strategy_name(const std::string& strategy);
 
+// What an attack-and-defence training searches.
+TemplateUses attack_defense_templates();
+
 }  // namespace quillet

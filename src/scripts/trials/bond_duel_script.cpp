@@ -184,4 +184,33 @@ bool BondDuelScript::claim_rewards(const cv::Mat& frame, double now_seconds) {
   return false;
 }
 
+namespace {
+
+cv::Rect bond_region_rect(const BondDuelScript::Region& region) {
+  return {region.x1, region.y1, region.x2 - region.x1, region.y2 - region.y1};
+}
+
+}  // namespace
+
+TemplateUses bond_duel_templates() {
+  const std::string dir = "bond_duel";
+  TemplateUses uses = {
+      {dir + "/match.png", 0.88, bond_region_rect(kMatchRegion), std::nullopt},
+      {dir + "/participation.png", 0.88, bond_region_rect(kParticipationRegion), std::nullopt},
+      {dir + "/reward_popup.png", 0.88, bond_region_rect(kPopupRegion), std::nullopt},
+      {dir + "/defeat_ready.png", 0.86, bond_region_rect(kDefeatReadyRegion), std::nullopt},
+      {dir + "/defeat_claimed.png", 0.88, bond_region_rect(kDefeatClaimedRegion), std::nullopt},
+  };
+  for (int n = 1; n <= 4; ++n) {
+    const cv::Rect chest = bond_region_rect(chest_region(n));
+    uses.push_back(
+        {dir + "/participation_claimed_" + std::to_string(n) + ".png", 0.88, chest, std::nullopt});
+    uses.push_back({dir + "/participation_ready.png", 0.88, chest, std::nullopt});
+  }
+  append_uses(uses, uses_in("jjc", {"jjc_gohome.png"}, 0.85));
+  append_uses(uses, uses_in("jjc", {"jjc_victory.png", "jjc_defeat.png"}, 0.8));
+  append_uses(uses, arena_battle_templates());
+  return uses;
+}
+
 }  // namespace quillet

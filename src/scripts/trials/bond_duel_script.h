@@ -53,4 +53,7 @@ class BondDuelScript : public LobbyFrameScript {
   bool claim_rewards(const cv::Mat& frame, double now);
 };
 
+// What a bond duel searches, each member template in its region.
+TemplateUses bond_duel_templates();
+
 }  // namespace quillet

@@ -346,4 +346,18 @@ void ChampionTrialScript::_mark_match_complete(const std::string& reason) {
   }
 }
 
+TemplateUses champion_trial_templates() {
+  const std::string dir = "champion_trial";
+  TemplateUses uses = uses_in(dir, {"title_tag.png", "start_tag.png", "reward_tag.png"}, 0.93);
+  uses.front().threshold = 0.92;  // the title is seen at 0.92, the buttons at 0.93
+  append_uses(uses, uses_in(dir, {"entry_tag.png"}, 0.82));
+  append_uses(uses, uses_in(dir, {"reward_popup.png"}, 0.86));
+  append_uses(
+      uses, uses_in(dir, {"round_tag.png", "champion_tag.png", "victory_tag.png", "defeat_tag.png"},
+                    0.88));
+  append_uses(uses, uses_in("jjc", {"jjc_gohome.png"}, 0.8));
+  append_uses(uses, arena_battle_templates());
+  return uses;
+}
+
 }  // namespace quillet

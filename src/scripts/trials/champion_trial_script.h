@@ -74,4 +74,7 @@ class ChampionTrialScript : public LobbyFrameScript {
 // scripts, limit, ninjas, ultimates and beg step; one fixed round script.
 ArenaOptions champion_options(ArenaOptions options);
 
+// What a champion trial searches.
+TemplateUses champion_trial_templates();
+
 }  // namespace quillet

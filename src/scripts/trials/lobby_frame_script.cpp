@@ -254,4 +254,13 @@ void LobbyFrameScript::phase_timeout_step(double now_seconds) {
     fail(phase_timeout_message());
 }
 
+TemplateUses lobby_frame_templates(const std::string& dir) {
+  TemplateUses uses = uses_in(dir, {"match.png"}, 0.84);
+  append_uses(uses, uses_in(dir, {"victory_tag.png", "defeat_tag.png"}, 0.85));
+  append_uses(uses, uses_in("jjc", {"jjc_gohome.png"}, 0.85));
+  append_uses(uses, uses_in("jjc", {"jjc_victory.png", "jjc_defeat.png"}, 0.8));
+  append_uses(uses, arena_battle_templates());
+  return uses;
+}
+
 }  // namespace quillet

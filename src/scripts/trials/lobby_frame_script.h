@@ -137,4 +137,9 @@ class LobbyFrameScript : public ArenaScript {
 
 ArenaOptions with_advanced_mode(ArenaOptions options);
 
+// What the frame itself searches for a member whose templates lie in `dir`
+// ("peak_trial"): the member's match button and result tags, the arena's
+// battle and result marks, and the arena's battle entry.
+TemplateUses lobby_frame_templates(const std::string& dir);
+
 }  // namespace quillet

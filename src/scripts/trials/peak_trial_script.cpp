@@ -59,4 +59,10 @@ bool PeakTrialScript::_check_stop_conditions() {
   return check_trial_stop_conditions(*this, prefix());
 }
 
+TemplateUses peak_trial_templates() {
+  TemplateUses uses = uses_in("peak_trial", {"title_tag.png"}, 0.86);
+  append_uses(uses, lobby_frame_templates("peak_trial"));
+  return uses;
+}
+
 }  // namespace quillet

@@ -26,4 +26,7 @@ bool check_trial_stop_conditions(ArenaScript& script, const std::string& prefix)
 // The lobby of the peak and twin trials: its title and match button.
 bool title_lobby_seen(LobbyFrameScript& script, const cv::Mat& frame);
 
+// What a peak trial searches.
+TemplateUses peak_trial_templates();
+
 }  // namespace quillet

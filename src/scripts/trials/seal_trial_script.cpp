@@ -386,4 +386,17 @@ void SealTrialScript::_exit_to_main() {
     print("[封印试炼] 未能返回主界面，请检查游戏画面");
 }
 
+TemplateUses seal_trial_templates() {
+  std::vector<std::string> names = {
+      "st_now1.png",   "st_now2.png",  "win.png",      "defeat.png",
+      "st_tag.png",    "matching.png", "fighting.png", "cancel_matching.png",
+      "fight_pre.png", "ban1.png",     "ban2.png"};
+  for (const char* portrait : SealTrialScript::ban_priority)
+    names.push_back(portrait);
+  TemplateUses uses = uses_in("seal_trial", names, 0.8);
+  append_uses(uses, uses_in("seal_trial", {"close.png", "confirm.png"}, 0.7));
+  append_uses(uses, uses_in("menu", {"zhanli.png"}, 0.8));
+  return uses;
+}
+
 }  // namespace quillet

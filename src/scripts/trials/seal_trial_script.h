@@ -11,6 +11,7 @@
 #include "mouse/mouse_simulator.h"
 #include "platform/runtime.h"
 #include "scripts/common/run_control.h"
+#include "scripts/common/template_use.h"
 
 namespace quillet {
 
@@ -115,5 +116,8 @@ class SealTrialScript {
   ImageRecognizer recognizer_;
   ImageRecognizer menu_recognizer_;
 };
+
+// What a seal trial searches.
+TemplateUses seal_trial_templates();
 
 }  // namespace quillet

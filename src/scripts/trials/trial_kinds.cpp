@@ -38,6 +38,7 @@ ScriptKind bond_duel_kind() {
   ScriptKind kind;
   kind.id = "bond_duel";
   kind.watch = trial_watch("羁绊对决", KindEntry::Kind::kManual);
+  kind.templates = bond_duel_templates();
   kind.entries = {{kRotating, "羁绊对决"}};
   kind.options = arena_option_schemas();
   kind.lines_before = [](const ScriptOptions& options) {
@@ -66,6 +67,7 @@ ScriptKind attack_defense_kind() {
   ScriptKind kind;
   kind.id = "attack_defense";
   kind.watch = trial_watch("攻防特训", KindEntry::Kind::kManual);
+  kind.templates = attack_defense_templates();
   kind.entries = {{kRotating, "攻防特训"}};
   kind.options = arena_schemas_and({{"strategy",
                                      OptionType::kText,
@@ -90,6 +92,7 @@ ScriptKind twin_trial_kind() {
   ScriptKind kind;
   kind.id = "twin_trial";
   kind.watch = trial_watch("双生试炼", KindEntry::Kind::kManual);
+  kind.templates = twin_trial_templates();
   // The window plays the captain only.
   kind.entries = {{kRotating, "双生试炼", {{"role", std::string("captain")}}}};
   kind.options = arena_schemas_and(
@@ -112,6 +115,7 @@ ScriptKind peak_trial_kind() {
   ScriptKind kind;
   kind.id = "peak_trial";
   kind.watch = trial_watch("巅峰试炼", KindEntry::Kind::kManual);
+  kind.templates = peak_trial_templates();
   kind.entries = {{kRotating, "巅峰试炼"}};
   kind.options = arena_option_schemas();
   kind.lines_before = [](const ScriptOptions&) {
@@ -130,6 +134,7 @@ ScriptKind champion_trial_kind() {
   ScriptKind kind;
   kind.id = "champion_trial";
   kind.watch = trial_watch("冠军赛", KindEntry::Kind::kMainScreen);
+  kind.templates = champion_trial_templates();
   kind.entries = {{kRotating, "冠军赛"}};
   kind.options = arena_option_schemas();
   kind.lines_before = [](const ScriptOptions& options) {
@@ -151,6 +156,7 @@ ScriptKind seal_trial_kind() {
   ScriptKind kind;
   kind.id = "seal_trial";
   kind.watch = trial_watch("封印试炼", KindEntry::Kind::kMainScreen);
+  kind.templates = seal_trial_templates();
   kind.entries = {{kRotating, "封印试炼"}};
   kind.options = {{"full_daily", OptionType::kFlag, false}};
   kind.lines_before = [](const ScriptOptions& options) {

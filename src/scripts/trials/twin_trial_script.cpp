@@ -55,4 +55,10 @@ bool TwinTrialScript::_check_stop_conditions() {
   return check_trial_stop_conditions(*this, prefix());
 }
 
+TemplateUses twin_trial_templates() {
+  TemplateUses uses = uses_in("twin_trial", {"title_tag.png"}, 0.86);
+  append_uses(uses, lobby_frame_templates("twin_trial"));
+  return uses;
+}
+
 }  // namespace quillet

@@ -26,4 +26,7 @@ class TwinTrialScript : public LobbyFrameScript {
 // "队长（负责点击匹配）" or "队员（等待队长匹配）".
 std::string twin_role_name(const std::string& role);
 
+// What a twin trial searches.
+TemplateUses twin_trial_templates();
+
 }  // namespace quillet
