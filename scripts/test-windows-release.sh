@@ -137,7 +137,13 @@ mkdir -p "$install/runs" && cp "$trip/records" "$install/runs/ninja_fragments.sq
 write "$install/crash.log" '2026-12-01 10:00:00 crash\n'
 write "$install/我的笔记.txt" "the user's own\n"
 write "$install/mine/notes.txt" "a folder of the user's own\n"
-kept=(config.json runs/ninja_fragments.sqlite3 crash.log 我的笔记.txt mine/notes.txt)
+# The user's own template, and the shipped one beside it made different so
+# that the update visibly puts the package's back while leaving the user's.
+mkdir -p "$install/user_templates/jjc"
+head -c 2048 /dev/urandom >"$install/user_templates/jjc/jjc_ready.png"
+printf 'an older generated picture' >"$install/assets/templates/jjc/jjc_ready.png"
+kept=(config.json runs/ninja_fragments.sqlite3 crash.log 我的笔记.txt mine/notes.txt
+  user_templates/jjc/jjc_ready.png)
 (cd "$install" && sha256sum "${kept[@]}") >"$trip/kept.sha256"
 
 # A loopback release host with a certificate for localhost from a CA of its own.
@@ -195,6 +201,8 @@ else
     fail "4.0.1 did not start after the update: $(tail -n 5 "$update_root/updater.log" 2>/dev/null)"
   [ "$(cat "$install/version.txt" 2>/dev/null)" = "v4.0.1" ] || fail "version.txt is not v4.0.1"
   (cd "$install" && sha256sum -c --quiet "$trip/kept.sha256") || fail "a file of the user's changed"
+  cmp -s "$install/assets/templates/jjc/jjc_ready.png" "$root/assets/templates/jjc/jjc_ready.png" ||
+    fail "the shipped template beside the user's was not replaced by the package's"
   grep -q "left in place: mine" "$update_root/updater.log" || fail "updater.log: mine not left in place"
 fi
 step "release round trip: 4.0.0 updated to 4.0.1 by its own QLTUpdater.exe, the user's files kept"

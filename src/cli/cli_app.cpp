@@ -5,6 +5,7 @@
 #include "adb/capture_method.h"
 #include "cli/cli_context.h"
 #include "event_text.h"
+#include "image_recognition/user_template_run.h"
 #include "platform/environment.h"
 #include "platform/print_sink.h"
 #include "sim_session.h"
@@ -24,10 +25,16 @@ int run_command(const CliOptions& options, const Runtime& runtime) {
   add_replay_command(table);
   add_run_command(table);
   add_report_command(table);
+  add_templates_command(table);
   auto command = table.find(options.command);
   if (command == table.end())
     return usage_error("未知命令: " + options.command + "\n" + cli_usage());
-  CliContext context{options.adb_path, options.device_id, runtime};
+  CliContext context{options.adb_path, options.device_id, runtime, TemplateFolders::installed()};
+  if (options.user_templates)
+    context.templates.user = *options.user_templates;
+  // One command is one run: its recognizers look in the user's folder first.
+  if (!context.runtime.user_templates && !context.templates.user.empty())
+    context.runtime.user_templates = std::make_shared<UserTemplateRun>(context.templates);
   return command->second(context, options.arguments);
 }
 

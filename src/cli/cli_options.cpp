@@ -14,7 +14,7 @@ std::optional<CliOptions> parse_cli_options(const std::vector<std::string>& args
       options.events = true;
       continue;
     }
-    if (arg != "--adb" && arg != "--device" && arg != "--sim") {
+    if (arg != "--adb" && arg != "--device" && arg != "--sim" && arg != "--templates") {
       error = "未知选项: " + arg;
       return std::nullopt;
     }
@@ -27,6 +27,8 @@ std::optional<CliOptions> parse_cli_options(const std::vector<std::string>& args
       options.adb_path = value;
     } else if (arg == "--device") {
       options.device_id = value;
+    } else if (arg == "--templates") {
+      options.user_templates = value;
     } else {
       options.sim_scenario = value;
     }
@@ -51,10 +53,11 @@ std::optional<CliOptions> parse_cli_options(const std::vector<std::string>& args
 }
 
 std::string cli_usage() {
-  return "用法: quillet-cli [--adb PATH] [--device SERIAL | --sim SCENARIO] [--events] COMMAND "
-         "[ARGS...]\n"
+  return "用法: quillet-cli [--adb PATH] [--device SERIAL | --sim SCENARIO] [--events] "
+         "[--templates DIR] COMMAND [ARGS...]\n"
          "  --sim SCENARIO 在模拟设备上运行 (虚拟时间)\n"
          "  --events       打印模拟设备收到的每个输入\n"
+         "  --templates DIR 自定义模板目录 (默认为 config.json 旁的 user_templates)\n"
          "命令:\n"
          "  devices                         列出已连接的设备\n"
          "  screenshot [FILE]               截图并保存为PNG (默认 screenshot.png)\n"
@@ -83,6 +86,12 @@ std::string cli_usage() {
          "                                  stop_after=SECONDS 到时停止脚本\n"
          "                                  看门狗: watchdog=false 关闭; game_package= "
          "game_activity= (默认取自 config.json)\n"
+         "  templates list [--custom]       列出模板 (内置/自定义)\n"
+         "  templates cut DIR/NAME X Y W H [--image FILE]  从截图裁剪自定义模板\n"
+         "  templates test DIR/NAME [--image FILE]         测试模板匹配\n"
+         "  templates reset DIR/NAME        恢复内置模板 (自定义文件先备份)\n"
+         "  templates export FILE.zip [--name NAME] [--note NOTE]  导出模板包\n"
+         "  templates import FILE.zip [--dry-run]  导入模板包 (--dry-run 只列出将替换的模板)\n"
          "  report FILE.zip                 导出问题报告 "
          "(日志、错误记录、去除密钥的配置、版本、设备)\n";
 }

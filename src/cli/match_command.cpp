@@ -83,7 +83,7 @@ int match(CliContext& context, const std::vector<std::string>& raw) {
   auto frame = frame_for(context, *args);
   if (!frame)
     return 1;
-  ImageRecognizer recognizer(args->dir, context.runtime.matcher);
+  ImageRecognizer recognizer(args->dir, context.runtime);
   try {
     if (args->all) {
       std::string list = "[";

@@ -6,6 +6,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "image_recognition/template_loader.h"
+#include "image_recognition/user_template_run.h"
 #include "platform/print_sink.h"
 #include "utils/resource_path.h"
 
@@ -15,9 +16,46 @@ ImageRecognizer::ImageRecognizer(const std::string& template_dir,
                                  std::shared_ptr<TemplateMatcher> matcher)
     : template_dir_(get_resource_path(template_dir)), matcher_(std::move(matcher)) {}
 
+namespace {
+
+// The directory's path below the shipped folder ("jjc",
+// "organization/yabiao/good_level"), or nothing when it lies elsewhere.
+std::optional<std::string> entry_dir_of(const std::string& dir, const std::string& shipped) {
+  namespace fs = std::filesystem;
+  const fs::path relative =
+      fs::u8path(dir).lexically_normal().lexically_relative(fs::u8path(shipped).lexically_normal());
+  const std::string text = relative.generic_u8string();
+  if (relative.empty() || text == "." || text.rfind("..", 0) == 0)
+    return std::nullopt;
+  return text;
+}
+
+}  // namespace
+
+ImageRecognizer::ImageRecognizer(const std::string& template_dir, const Runtime& runtime)
+    : ImageRecognizer(template_dir, runtime.matcher) {
+  if (!runtime.user_templates || runtime.user_templates->folders().user.empty())
+    return;
+  const TemplateFolders& folders = runtime.user_templates->folders();
+  if (auto dir = entry_dir_of(template_dir_, folders.shipped)) {
+    user_dir_ = (std::filesystem::u8path(folders.user) / std::filesystem::u8path(*dir)).u8string();
+    runtime.user_templates->announce(*dir);
+  }
+}
+
+std::string ImageRecognizer::template_path(const std::string& template_name) const {
+  namespace fs = std::filesystem;
+  if (!user_dir_.empty()) {
+    const fs::path user = fs::u8path(user_dir_) / fs::u8path(template_name);
+    std::error_code error;
+    if (fs::is_regular_file(fs::symlink_status(user, error)))
+      return user.u8string();
+  }
+  return (fs::u8path(template_dir_) / fs::u8path(template_name)).u8string();
+}
+
 std::optional<cv::Mat> ImageRecognizer::load_template(const std::string& template_name) const {
-  const std::string path =
-      (std::filesystem::u8path(template_dir_) / std::filesystem::u8path(template_name)).u8string();
+  const std::string path = template_path(template_name);
   std::string error;
   auto templ = read_template_file(path, error);
   if (!templ)

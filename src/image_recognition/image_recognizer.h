@@ -9,6 +9,7 @@
 #include <opencv2/core.hpp>
 
 #include "image_recognition/match_result.h"
+#include "platform/runtime.h"
 #include "platform/template_matcher.h"
 
 namespace quillet {
@@ -28,8 +29,14 @@ class ImageRecognizer {
  public:
   explicit ImageRecognizer(const std::string& template_dir = "assets/templates",
                            std::shared_ptr<TemplateMatcher> matcher = TemplateMatcher::opencv());
+  // With the runtime's matcher, and its user template folder: a template the
+  // user put there (same path below the folder as below "assets/templates")
+  // is read instead of the shipped one. The run's first recognizer of a
+  // directory prints how many of its templates are the user's.
+  ImageRecognizer(const std::string& template_dir, const Runtime& runtime);
 
   // The template as a 3-channel BGR frame, or nothing ("加载模板失败: ..." printed).
+  // The user's file when there is one, else the shipped one.
   std::optional<cv::Mat> load_template(const std::string& template_name) const;
 
   std::optional<MatchResult> match_template(const std::optional<cv::Mat>& image,
@@ -58,10 +65,13 @@ class ImageRecognizer {
       double threshold = 0.8) const;
 
   const std::string& template_dir() const { return template_dir_; }
+  // The file load_template reads for the name.
+  std::string template_path(const std::string& template_name) const;
 
  private:
   friend class FrameSearch;
   std::string template_dir_;
+  std::string user_dir_;  // the same directory in the user's folder; empty: none
   std::shared_ptr<TemplateMatcher> matcher_;
 };
 

@@ -25,24 +25,13 @@ bool is_regular(const fs::path& path) {
   return fs::is_regular_file(fs::symlink_status(path, error));
 }
 
-// "<backup root>/<yyyyMMdd-HHmmss>", with "-2", "-3"... when that folder
-// already keeps this entry (two writes within a second).
-fs::path backup_folder_for(const TemplateFolders& folders, const std::string& entry) {
-  const std::string stamp = QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss").toStdString();
-  const fs::path root = fs::u8path(template_backup_root(folders));
-  fs::path folder = root / stamp;
-  for (int n = 2; fs::exists(folder / fs::u8path(entry)); ++n)
-    folder = root / (stamp + "-" + std::to_string(n));
-  return folder;
-}
-
-// Copies the user's file of `entry` into a new backup folder; its path in
-// `backup`, or an error.
-bool back_up(const TemplateFolders& folders, const std::string& entry, TemplateWrite& result) {
+// Copies the user's file of `entry` into `folder`; its path in `backup`, or
+// an error.
+bool back_up(const TemplateFolders& folders, const std::string& entry, const fs::path& folder,
+             TemplateWrite& result) {
   const fs::path current = entry_path(folders.user, entry);
   if (!is_regular(current))
     return true;
-  const fs::path folder = backup_folder_for(folders, entry);
   const fs::path target = folder / fs::u8path(entry);
   std::error_code error;
   fs::create_directories(target.parent_path(), error);
@@ -158,7 +147,26 @@ TemplateWrite save_custom_template(const TemplateFolders& folders, const std::st
     result.error = "无法编码模板 " + entry;
     return result;
   }
-  if (!back_up(folders, entry, result))
+  return write_custom_template_bytes(folders, entry, std::string(png.begin(), png.end()),
+                                     new_template_backup_folder(folders));
+}
+
+std::string new_template_backup_folder(const TemplateFolders& folders) {
+  const std::string stamp = QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss").toStdString();
+  const fs::path root = fs::u8path(template_backup_root(folders));
+  fs::path folder = root / stamp;
+  for (int n = 2; fs::exists(folder); ++n)
+    folder = root / (stamp + "-" + std::to_string(n));
+  return folder.u8string();
+}
+
+TemplateWrite write_custom_template_bytes(const TemplateFolders& folders, const std::string& entry,
+                                          const std::string& png,
+                                          const std::string& backup_folder) {
+  TemplateWrite result;
+  if (!usable_folders(folders, entry, result))
+    return result;
+  if (!back_up(folders, entry, fs::u8path(backup_folder), result))
     return result;
   const fs::path target = entry_path(folders.user, entry);
   const fs::path temporary = target.parent_path() / (target.filename().u8string() + ".part");
@@ -170,7 +178,7 @@ TemplateWrite save_custom_template(const TemplateFolders& folders, const std::st
   }
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    out.write(png.data(), static_cast<std::streamsize>(png.size()));
     out.close();
     if (!out) {
       fs::remove(temporary, error);
@@ -199,7 +207,7 @@ TemplateWrite reset_custom_template(const TemplateFolders& folders, const std::s
     result.ok = true;  // nothing of the user's: the shipped one is in use already
     return result;
   }
-  if (!back_up(folders, entry, result))
+  if (!back_up(folders, entry, fs::u8path(new_template_backup_folder(folders)), result))
     return result;
   std::error_code error;
   fs::remove(entry_path(folders.user, entry), error);

@@ -41,4 +41,13 @@ TemplateWrite save_custom_template(const TemplateFolders&, const std::string& en
 // Removes the user's file (backed up first); the shipped one is used again.
 TemplateWrite reset_custom_template(const TemplateFolders&, const std::string& entry);
 
+// A new backup folder's path ("<backup root>/<yyyyMMdd-HHmmss>", "-2"... when
+// taken); not created until something is kept there.
+std::string new_template_backup_folder(const TemplateFolders&);
+// Writes PNG bytes the caller has checked as the entry's user file,
+// atomically; the user file it replaces is copied into `backup_folder` first
+// (`backup` then names that folder).
+TemplateWrite write_custom_template_bytes(const TemplateFolders&, const std::string& entry,
+                                          const std::string& png, const std::string& backup_folder);
+
 }  // namespace quillet

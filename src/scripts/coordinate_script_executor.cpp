@@ -291,7 +291,7 @@ bool CoordinateScriptExecutor::_wait_for_element(const std::string& png_path, bo
                                                  double timeout, double threshold,
                                                  double interval) {
   const fs::path full = fs::u8path(get_resource_path(png_path));
-  ImageRecognizer recognizer(full.parent_path().u8string(), runtime_.matcher);
+  ImageRecognizer recognizer(full.parent_path().u8string(), runtime_);
   const std::string name = full.filename().u8string();
   Clock& clock = *runtime_.clock;
   const double started = clock.monotonic();

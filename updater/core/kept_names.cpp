@@ -34,7 +34,10 @@ bool same_name(const std::string& a, const std::string& b, NameRules rules) {
 }
 
 const std::vector<std::string>& preserve_names() {
-  static const std::vector<std::string> names = {"logs", "runs", "cache", "config.json"};
+  // "user_templates": the user's own templates, which replace shipped ones
+  // of the same name, and the backups of those the user replaced.
+  static const std::vector<std::string> names = {
+      "logs", "runs", "cache", "config.json", "user_templates", "user_templates_backup"};
   return names;
 }
 

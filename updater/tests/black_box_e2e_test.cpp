@@ -34,7 +34,8 @@ class BlackBox : public ::testing::Test {
                          {"old-only.dll", "old"},
                          {"config.json", "{\"user\": true}"},
                          {"logs/app.log", "old log"},
-                         {"runs/ninja_fragments.sqlite3", "records"}});
+                         {"runs/ninja_fragments.sqlite3", "records"},
+                         {"user_templates/jjc/jjc_ready.png", kUserTemplateBytes}});
     fs::create_directories(package.parent_path());
     fs::create_directories(root / "home");
   }
@@ -112,6 +113,7 @@ TEST_F(BlackBox, WaitsForTheMainProgramReplacesTheInstallationAndRestartsIt) {
   EXPECT_EQ(read_file(install / "config.json"), "{\"user\": true}");
   EXPECT_EQ(read_file(install / "logs/app.log"), "old log");
   EXPECT_EQ(read_file(install / "runs/ninja_fragments.sqlite3"), "records");
+  EXPECT_EQ(read_file(install / "user_templates/jjc/jjc_ready.png"), kUserTemplateBytes);
   EXPECT_FALSE(fs::exists(package));
   EXPECT_NE(log().find("update complete, restarting"), std::string::npos) << log();
   waitpid(main_program.pid, nullptr, 0);

@@ -72,6 +72,14 @@ TEST(Updater, KeepsSettingsAndRecordsAndMergesTheDataFolders) {
   EXPECT_EQ(read_file(scene.install / "logs" / "keep.log"), "kept log");
   EXPECT_EQ(read_file(scene.install / "runs" / "ninja_fragments.sqlite3"), "sweep records");
   EXPECT_EQ(read_file(scene.install / "cache" / "feed.json"), "new feed");
+  // The user's template comes through byte for byte beside the changed shipped one.
+  EXPECT_EQ(read_file(scene.install / "user_templates/jjc/jjc_ready.png"), kUserTemplateBytes);
+  EXPECT_EQ(read_file(scene.install / "assets/templates/jjc_ready.png"), "new-png");
+  EXPECT_EQ(read_file(scene.install / "user_templates_backup/20261201-100000/jjc/jjc_ready.png"),
+            "older user png");
+  EXPECT_EQ(read_file(scene.install / "installed-files.txt").find("user_templates"),
+            std::string::npos)
+      << "the user's folders are never listed";
   EXPECT_EQ(read_file(scene.install / fs::u8path("资源/说明.txt")), "中文说明");
   EXPECT_FALSE(fs::exists(fs::symlink_status(scene.install / "lib"))) << "old files are removed";
   if (!platform_name_rules().ignore_case) {  // Windows keeps no Unix modes

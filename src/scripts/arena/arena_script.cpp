@@ -43,7 +43,7 @@ ArenaScript::ArenaScript(std::string device, std::string adb, ArenaOptions arena
       options(normalise_arena_options(std::move(arena_options))),
       screenshot(std::make_shared<Screenshot>(adb_path, device_id, std::nullopt, runtime)),
       mouse(std::make_shared<MouseSimulator>(adb_path, device_id, std::nullopt, runtime)),
-      recognizer("assets/templates/jjc", runtime.matcher),
+      recognizer("assets/templates/jjc", runtime),
       coordinate_executor(device_id, adb_path, std::nullopt, "assets/scripts",
                           "coordinate_scripts.json", runtime),
       last_click_coords{{"rank_battle", std::nullopt},

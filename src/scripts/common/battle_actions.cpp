@@ -18,7 +18,7 @@ BattleActions::BattleActions(std::shared_ptr<Screenshot> screenshot,
     : screenshot_(std::move(screenshot)),
       mouse_(std::move(mouse)),
       runtime_(std::move(runtime)),
-      recognizer_("assets/templates/fight", runtime_.matcher) {}
+      recognizer_("assets/templates/fight", runtime_) {}
 
 std::optional<cv::Mat> BattleActions::capture() {
   return pil_to_cv2(screenshot_->capture_to_memory());

@@ -33,7 +33,7 @@ MenuNavigator::MenuNavigator(std::shared_ptr<Screenshot> screenshot,
     : screenshot_(std::move(screenshot)),
       mouse_(std::move(mouse)),
       runtime_(std::move(runtime)),
-      recognizer_("assets/templates/menu", runtime_.matcher) {}
+      recognizer_("assets/templates/menu", runtime_) {}
 
 std::optional<cv::Mat> MenuNavigator::_capture() {
   return pil_to_cv2(screenshot_->capture_to_memory());

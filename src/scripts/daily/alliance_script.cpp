@@ -24,8 +24,8 @@ AllianceScript::AllianceScript(std::string device, std::string adb,
       screenshot_(
           std::make_shared<Screenshot>(adb_path, device_id, std::move(window_title), runtime_)),
       mouse_(std::make_shared<MouseSimulator>(adb_path, device_id, std::nullopt, runtime_)),
-      alliance_("assets/templates/alliance", runtime_.matcher),
-      common_("assets/templates/common", runtime_.matcher),
+      alliance_("assets/templates/alliance", runtime_),
+      common_("assets/templates/common", runtime_),
       navigator_(screenshot_, mouse_, runtime_),
       battle_(screenshot_, mouse_, runtime_) {
   screenshot_->set_stop_check([this] { return stop_asked.load(); });

@@ -19,9 +19,9 @@ class DailyGroupScreen : public DailyScreen {
   DailyGroupScreen(const std::string& device, const std::string& adb, const Runtime& runtime)
       : screenshot_(adb, device, std::nullopt, runtime),
         mouse_(adb, device, std::nullopt, runtime),
-        menu_("assets/templates/menu", runtime.matcher),
-        daily_group_("assets/templates/sa", runtime.matcher),
-        arena_("assets/templates/jjc", runtime.matcher),
+        menu_("assets/templates/menu", runtime),
+        daily_group_("assets/templates/sa", runtime),
+        arena_("assets/templates/jjc", runtime),
         clock_(runtime.clock) {}
 
   bool is_main_screen() override {

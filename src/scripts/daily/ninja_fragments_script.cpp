@@ -35,10 +35,10 @@ NinjaFragmentsScript::NinjaFragmentsScript(std::string device, std::string adb,
           std::make_shared<Screenshot>(adb_path, device_id, std::move(window_title), runtime)),
       mouse(std::make_shared<MouseSimulator>(adb_path, device_id, std::nullopt, runtime)),
       navigator(screenshot, mouse, runtime),
-      recognizer("assets/templates/ninja_fragments", runtime.matcher),
+      recognizer("assets/templates/ninja_fragments", runtime),
       runtime_(std::move(runtime)),
-      common_recognizer_("assets/templates/common", runtime_.matcher),
-      menu_recognizer_("assets/templates/menu", runtime_.matcher) {
+      common_recognizer_("assets/templates/common", runtime_),
+      menu_recognizer_("assets/templates/menu", runtime_) {
   screenshot->set_stop_check([this] { return stop_asked.load(); });
   // Without its record the sweep still runs; it only cannot skip or remember.
   try {

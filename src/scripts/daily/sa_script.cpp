@@ -49,9 +49,9 @@ SaScript::SaScript(std::string device, std::string adb, std::optional<std::strin
       executor_(std::move(device), std::move(adb), std::nullopt, "assets/scripts",
                 "daily_scripts.json", runtime),
       runtime_(std::move(runtime)),
-      sa_("assets/templates/sa", runtime_.matcher),
-      common_("assets/templates/common", runtime_.matcher),
-      menu_("assets/templates/menu", runtime_.matcher) {
+      sa_("assets/templates/sa", runtime_),
+      common_("assets/templates/common", runtime_),
+      menu_("assets/templates/menu", runtime_) {
   namespace fs = std::filesystem;
   for (const auto& event : event_priority()) {
     if (fs::exists(fs::u8path(sa_.template_dir()) / fs::u8path(event)))

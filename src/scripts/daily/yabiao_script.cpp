@@ -73,10 +73,10 @@ YabiaoScript::YabiaoScript(std::string device, std::string adb,
       runtime_(std::move(runtime)),
       tow_password_(tow_password && !tow_password->empty() ? std::move(tow_password)
                                                            : std::nullopt),
-      escort_("assets/templates/organization/yabiao", runtime_.matcher),
-      grades_(kGradeDir, runtime_.matcher),
-      question_("assets/templates/organization/yabiao/question", runtime_.matcher),
-      common_("assets/templates/common", runtime_.matcher) {}
+      escort_("assets/templates/organization/yabiao", runtime_),
+      grades_(kGradeDir, runtime_),
+      question_("assets/templates/organization/yabiao/question", runtime_),
+      common_("assets/templates/common", runtime_) {}
 
 // A tap is never sent once the run flag has been cleared.
 void YabiaoScript::tap(const MatchResult& found) {

@@ -34,7 +34,7 @@ DreamlandScript::DreamlandScript(std::string device, std::string adb, Runtime ru
       runtime_(std::move(runtime)),
       screenshot_(std::make_shared<Screenshot>(adb_path, device_id, std::nullopt, runtime_)),
       mouse_(std::make_shared<MouseSimulator>(adb_path, device_id, std::nullopt, runtime_)),
-      recognizer_("assets/templates/dreamland", runtime_.matcher) {
+      recognizer_("assets/templates/dreamland", runtime_) {
   screenshot_->set_stop_check([this] { return stop_asked.load(); });
 }
 

@@ -49,6 +49,9 @@ bool colours_show(const cv::Mat& frame, Screen screen) {
 HotSpringScreens::HotSpringScreens(std::shared_ptr<TemplateMatcher> matcher)
     : recognizer_("assets/templates/hot_spring", std::move(matcher)) {}
 
+HotSpringScreens::HotSpringScreens(const Runtime& runtime)
+    : recognizer_("assets/templates/hot_spring", runtime) {}
+
 bool HotSpringScreens::shows(const cv::Mat& frame, Screen screen) const {
   FrameSearch search(recognizer_, frame);
   for (const auto& templ : templates_of(screen)) {

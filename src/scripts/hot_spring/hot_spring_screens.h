@@ -18,6 +18,8 @@ enum class Screen { kResult, kMain, kSelection };
 class HotSpringScreens {
  public:
   explicit HotSpringScreens(std::shared_ptr<TemplateMatcher> matcher);
+  // With the runtime's matcher and the user's templates of its run.
+  explicit HotSpringScreens(const Runtime& runtime);
 
   bool shows(const cv::Mat& frame, Screen screen) const;
 

@@ -26,7 +26,7 @@ HotSpringScript::HotSpringScript(std::string device, std::string adb, bool skip_
       runtime_(std::move(runtime)),
       screenshot_(std::make_shared<Screenshot>(adb_path, device_id, std::nullopt, runtime_)),
       mouse_(std::make_shared<MouseSimulator>(adb_path, device_id, std::nullopt, runtime_)),
-      screens_(runtime_.matcher) {
+      screens_(runtime_) {
   screenshot_->set_stop_check([this] { return stop_asked.load(); });
 }
 

@@ -30,8 +30,8 @@ NinjaTalismanScript::NinjaTalismanScript(std::string device, std::string adb,
       runtime_(std::move(runtime)),
       tow_password_(tow_password && !tow_password->empty() ? std::move(tow_password)
                                                            : std::nullopt),
-      talisman_("assets/templates/ninja_talisman", runtime_.matcher),
-      common_("assets/templates/common", runtime_.matcher) {
+      talisman_("assets/templates/ninja_talisman", runtime_),
+      common_("assets/templates/common", runtime_) {
   screenshot->set_stop_check([this] { return stop_asked.load(); });
 }
 

@@ -22,7 +22,7 @@ LobbyFrameScript::LobbyFrameScript(std::string device, std::string adb, ArenaOpt
     : ArenaScript(std::move(device), std::move(adb), with_advanced_mode(std::move(arena_options)),
                   runtime),
       setup_(std::move(setup)),
-      member_recognizer_(setup_.template_dir, runtime.matcher) {
+      member_recognizer_(setup_.template_dir, runtime) {
   for (const auto& name : setup_.template_names) {
     auto image = member_recognizer_.load_template(name + ".png");
     if (!image)

@@ -26,8 +26,8 @@ SealTrialScript::SealTrialScript(std::string device, std::string adb, bool daily
       runtime_(std::move(runtime)),
       screenshot_(std::make_shared<Screenshot>(adb_path, device_id, std::nullopt, runtime_)),
       mouse_(std::make_shared<MouseSimulator>(adb_path, device_id, std::nullopt, runtime_)),
-      recognizer_("assets/templates/seal_trial", runtime_.matcher),
-      menu_recognizer_("assets/templates/menu", runtime_.matcher) {
+      recognizer_("assets/templates/seal_trial", runtime_),
+      menu_recognizer_("assets/templates/menu", runtime_) {
   screenshot_->set_stop_check([this] { return stop_asked.load(); });
 }
 

@@ -164,7 +164,7 @@ void MainWindow::test_coordinate_script() {
   }
   CoordinateScriptExecutor executor(device, adb_path_input->text().trimmed().toStdString(),
                                     std::nullopt, "assets/scripts", "coordinate_scripts.json",
-                                    services_.runtime);
+                                    _run_runtime());
   executor.start();
   for (int i = 0; i < selected_script_list->count(); ++i) {
     const std::string name =
@@ -178,7 +178,7 @@ void MainWindow::test_coordinate_script() {
 
 void MainWindow::test_first_turn_recognition() {
   try {
-    ImageRecognizer recognizer("assets/templates/jjc", services_.runtime.matcher);
+    ImageRecognizer recognizer("assets/templates/jjc", _run_runtime());
     auto captured = screenshot->capture_to_memory();
     if (!captured) {
       print("截图失败");

@@ -108,10 +108,12 @@ struct WindowServices {
   // client. Left without a client, the page stays offline on the system's
   // cache and built-in feed, with the runtime's clock (which dates the packs).
   home::HomeContext home;
-  // The template studio's folders (left without the shipped one: the
-  // installed one; without a user folder, nothing can be saved) and the
-  // picture it opens ("" when cancelled).
+  // The template folders (left without the shipped one: the installed one).
+  // Every run and debugging tool looks in the user's one first; without it
+  // (as tests leave it) only the shipped templates are used, and the
+  // template studio can save nothing.
   TemplateFolders templates;
+  // The picture the template studio opens ("" when cancelled).
   std::function<QString(QWidget* parent)> choose_studio_image;
 
   static WindowServices system();
@@ -381,6 +383,8 @@ class MainWindow : public QMainWindow {
   // `preset`; nothing when the launcher refuses (it has said why).
   // The script a launcher starts: under the watchdog when the settings say so.
   std::shared_ptr<Script> _launched_script(const ScriptKind& kind, const ScriptOptions& options);
+  // The window's runtime with a fresh run over the user's template folder.
+  Runtime _run_runtime() const;
   std::optional<ScriptOptions> _launch_options(const std::string& kind,
                                                const ScriptOptions& preset);
   std::optional<ScriptOptions> _pipeline_options(ScriptOptions options);

@@ -11,6 +11,8 @@
 
 namespace quillet::updater::testing {
 
+const std::string kUserTemplateBytes("\x89PNG\r\n\x1a\n\0\xffthe user's own crop", 29);
+
 std::vector<FileSpec> old_installation() {
   return {
       {"Quillet.exe", "old-main", 0755},
@@ -24,6 +26,8 @@ std::vector<FileSpec> old_installation() {
       {"logs/keep.log", "kept log"},
       {"runs/ninja_fragments.sqlite3", "sweep records"},
       {"cache/feed.json", "old feed"},
+      {"user_templates/jjc/jjc_ready.png", kUserTemplateBytes},
+      {"user_templates_backup/20261201-100000/jjc/jjc_ready.png", "older user png"},
   };
 }
 
@@ -62,6 +66,8 @@ std::vector<FileSpec> updated_installation() {
   files.push_back({"config.json", "{\"user\": true}", 0600});
   files.push_back({"logs/keep.log", "kept log"});
   files.push_back({"runs/ninja_fragments.sqlite3", "sweep records"});
+  files.push_back({"user_templates/jjc/jjc_ready.png", kUserTemplateBytes});
+  files.push_back({"user_templates_backup/20261201-100000/jjc/jjc_ready.png", "older user png"});
   return files;
 }
 

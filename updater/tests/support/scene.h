@@ -26,6 +26,8 @@ struct FileSpec {
 // updater, shipped assets, a library with a link to it, and the user's data
 // ("config.json", "logs", "runs", "cache").
 std::vector<FileSpec> old_installation();
+// The bytes of the user's own template in it (beside a shipped one the update changes).
+extern const std::string kUserTemplateBytes;
 
 // The new version's files as the package holds them (its own "config.json"
 // and data files among them).
