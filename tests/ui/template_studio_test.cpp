@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <filesystem>
+#include <fstream>
 #include <opencv2/imgcodecs.hpp>
 
 #include "image_recognition/image_file.h"
@@ -213,6 +214,65 @@ TEST_F(StudioPageTest, WithoutACaptureNothingIsCutOrSaved) {
   EXPECT_FALSE(std::filesystem::exists(folders.user));
   QTest::mouseClick(p.test_button, Qt::LeftButton);
   EXPECT_EQ(p.message_label->text(), "测试匹配失败: 暂无截图：请先刷新截图或打开图片");
+}
+
+// A second page on a folder of its own, as on another machine.
+struct OtherPage {
+  explicit OtherPage(std::vector<CatalogueEntry> catalogue) {
+    StudioServices services;
+    services.folders.shipped = get_resource_path("assets/templates");
+    services.folders.user = (dir.path() / "user_templates").string();
+    services.catalogue = std::move(catalogue);
+    services.choose_pack_to_open = [this](QWidget*) { return pack; };
+    services.confirm_import = [this](QWidget*, const QString& text) {
+      asked = text;
+      return true;
+    };
+    page = std::make_unique<TemplateStudioPage>(services);
+  }
+  testing::TempDir dir;
+  QString pack, asked;
+  std::unique_ptr<TemplateStudioPage> page;
+};
+
+TEST_F(StudioPageTest, APackCarriesTheUsersTemplatesToAnotherFolder) {
+  TemplateStudioPage& p = *page;
+  p.set_capture(frame, "测试");
+  ASSERT_TRUE(p.choose_entry(kReady));
+  p.save_template();
+  ASSERT_TRUE(p.choose_entry(kFirst));
+  p.set_selection(QRect(510, 300, 46, 46));
+  p.save_template();
+  ASSERT_EQ(p.session().custom_count(), 2);
+  const std::string pack = dir.file("pack.zip");
+  p.export_pack();  // no place asked for: nothing happens
+  EXPECT_FALSE(std::filesystem::exists(pack));
+  EXPECT_TRUE(p.session().export_pack(pack).ok);
+
+  OtherPage other(small_catalogue());
+  other.pack = QString::fromStdString(pack);
+  QTest::mouseClick(other.page->import_button, Qt::LeftButton);
+  EXPECT_TRUE(other.asked.contains("共 2 个模板：替换 0 个自定义模板（先备份），新增 2 个"))
+      << other.asked.toStdString();
+  EXPECT_EQ(other.page->count_label->text(), "已自定义 2 / 3");
+  EXPECT_EQ(other.page->tree->mark_of(kReady), TemplateTree::kCustom);
+  const auto bytes = [](const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_EQ(bytes(other.page->session().folders().user + "/" + kReady), bytes(user_file(kReady)));
+
+  // A catalogue without one of its entries refuses the whole pack.
+  auto fewer = small_catalogue();
+  fewer.erase(fewer.begin());  // jjc/jjc_first.png
+  OtherPage strict(fewer);
+  strict.pack = QString::fromStdString(pack);
+  QTest::mouseClick(strict.page->import_button, Qt::LeftButton);
+  EXPECT_TRUE(strict.page->message_label->text().startsWith("模板包被拒绝，未写入任何文件: "))
+      << strict.page->message_label->text().toStdString();
+  EXPECT_TRUE(strict.asked.isEmpty());
+  EXPECT_EQ(strict.page->count_label->text(), "已自定义 0 / 2");
+  EXPECT_FALSE(std::filesystem::exists(strict.page->session().folders().user + "/" + kReady));
 }
 
 TEST(StudioTreeRows, ListEachEntryOnceByTheWindowsGroupsAndTheKinds) {

@@ -153,4 +153,22 @@ TemplateWrite StudioSession::reset() {
   return reset_custom_template(folders_, chosen_->entry);
 }
 
+PackResult StudioSession::export_pack(const std::string& zip_path) const {
+  return export_template_pack(folders_, zip_path, "Quillet 自定义模板",
+                              std::to_string(custom_count()) + " 个模板，截自 1280×720 的游戏画面");
+}
+
+PackResult StudioSession::inspect_pack(const std::string& zip_path) const {
+  return inspect_template_pack_for(folders_, zip_path, [this](const std::string& entry) {
+    return find_catalogued(catalogue_, entry) != nullptr;
+  });
+}
+
+PackResult StudioSession::import_pack(const std::string& zip_path) {
+  candidate_.release();
+  return import_template_pack(folders_, zip_path, [this](const std::string& entry) {
+    return find_catalogued(catalogue_, entry) != nullptr;
+  });
+}
+
 }  // namespace quillet::ui

@@ -8,6 +8,7 @@
 #include "image_recognition/template_test.h"
 #include "image_recognition/user_templates.h"
 #include "templates/template_catalogue.h"
+#include "templates/template_pack.h"
 
 namespace quillet::ui {
 
@@ -63,6 +64,11 @@ class StudioSession {
   // selection first when there is no candidate).
   TemplateWrite save(const cv::Rect& selection);
   TemplateWrite reset();
+
+  // Template packs of the user's folder; only catalogued entries come in.
+  PackResult export_pack(const std::string& zip_path) const;
+  PackResult inspect_pack(const std::string& zip_path) const;
+  PackResult import_pack(const std::string& zip_path);
 
  private:
   TemplateFolders folders_;

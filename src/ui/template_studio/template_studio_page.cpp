@@ -106,7 +106,15 @@ TemplateStudioPage::TemplateStudioPage(StudioServices services, QWidget* parent)
   count_label->setObjectName("studioCount");
   count_label->setAlignment(Qt::AlignCenter);
   count_label->setAttribute(Qt::WA_StyledBackground, true);
+  import_button = page_button("导入模板包", "ghostButton", this);
+  import_button->setToolTip("导入别人分享的模板包（zip）：只接受目录中的模板，替换前先备份");
+  export_button = page_button("导出模板包", "ghostButton", this);
+  export_button->setToolTip("把全部自定义模板打包为 zip，分享给其他用户");
+  connect(import_button, &QPushButton::clicked, this, &TemplateStudioPage::import_pack);
+  connect(export_button, &QPushButton::clicked, this, &TemplateStudioPage::export_pack);
   header->actions->addWidget(count_label, 0, Qt::AlignVCenter);
+  header->actions->addWidget(import_button, 0, Qt::AlignVCenter);
+  header->actions->addWidget(export_button, 0, Qt::AlignVCenter);
   column->addWidget(header);
 
   auto* body = new QHBoxLayout();
@@ -241,6 +249,9 @@ QWidget* TemplateStudioPage::build_side_column() {
   row->addWidget(cut_button);
   row->addWidget(test_button);
   cut_card->body->addLayout(row);
+  result_label = wrapped_label("studioResult", cut_card);
+  result_label->hide();
+  cut_card->body->addWidget(result_label);
   candidate_preview = new QLabel(cut_card);
   candidate_preview->setObjectName("studioCandidate");
   candidate_preview->setAlignment(Qt::AlignCenter);
@@ -251,11 +262,8 @@ QWidget* TemplateStudioPage::build_side_column() {
   reset_button->setToolTip("删除自定义模板（先备份），重新使用内置模板");
   cut_card->body->addWidget(save_button);
   cut_card->body->addWidget(reset_button);
-  result_label = wrapped_label("studioResult", cut_card);
-  result_label->hide();
   message_label = wrapped_label("panelNote", cut_card);
   message_label->hide();
-  cut_card->body->addWidget(result_label);
   cut_card->body->addWidget(message_label);
   connect(cut_button, &QPushButton::clicked, this, &TemplateStudioPage::cut_selection);
   connect(test_button, &QPushButton::clicked, this, &TemplateStudioPage::test_match);
@@ -405,7 +413,7 @@ void TemplateStudioPage::show_entry_info() {
                                                        : TemplateTree::kShipped);
   QStringList kinds;
   for (const std::string& kind : chosen->kinds)
-    kinds << QString::fromStdString(kind);
+    kinds << kind_label_of(script_kinds(), kind);
   lines << QString("使用脚本：%1").arg(kinds.isEmpty() ? "—" : kinds.join("、"));
   lines << QString("匹配阈值：%1").arg(QString::fromStdString(two_decimals(chosen->threshold)));
   if (chosen->region)
@@ -570,6 +578,55 @@ void TemplateStudioPage::reset_template() {
   show_candidate();
   say("[模板工坊] 已恢复内置模板: " + chosen->entry +
       (written.backup.empty() ? std::string() : "（自定义模板已备份到 " + written.backup + "）"));
+}
+
+void TemplateStudioPage::export_pack() {
+  if (session_->custom_count() == 0) {
+    say("还没有自定义模板，无需导出");
+    return;
+  }
+  const QString path = services_.choose_pack_to_save ? services_.choose_pack_to_save(this) : "";
+  if (path.isEmpty())
+    return;
+  const PackResult done = session_->export_pack(path.toStdString());
+  if (!done.ok) {
+    say("导出模板包失败: " + done.error, true);
+    return;
+  }
+  say("[模板工坊] 已导出模板包: " + path.toStdString() + "（" +
+      std::to_string(done.info.entries.size()) + " 个模板）");
+}
+
+void TemplateStudioPage::import_pack() {
+  const QString path = services_.choose_pack_to_open ? services_.choose_pack_to_open(this) : "";
+  if (path.isEmpty())
+    return;
+  const PackResult looked = session_->inspect_pack(path.toStdString());
+  if (!looked.ok) {
+    say("模板包被拒绝，未写入任何文件: " + looked.error, true);
+    return;
+  }
+  QString text = QString("模板包「%1」共 %2 个模板：替换 %3 个自定义模板（先备份），新增 %4 个。")
+                     .arg(QString::fromStdString(looked.info.name))
+                     .arg(looked.info.entries.size())
+                     .arg(looked.replaced.size())
+                     .arg(looked.added.size());
+  for (const std::string& entry : looked.replaced)
+    text += "\n替换: " + QString::fromStdString(entry);
+  if (services_.confirm_import && !services_.confirm_import(this, text)) {
+    say("已取消导入模板包");
+    return;
+  }
+  const PackResult done = session_->import_pack(path.toStdString());
+  refresh_marks();
+  show_candidate();
+  if (!done.ok) {
+    say("导入模板包失败，未写入任何文件: " + done.error, true);
+    return;
+  }
+  say("[模板工坊] 已导入模板包: 替换 " + std::to_string(done.replaced.size()) + " 个，新增 " +
+      std::to_string(done.added.size()) + " 个" +
+      (done.backup.empty() ? std::string() : "；原自定义模板已备份到 " + done.backup));
 }
 
 void TemplateStudioPage::zoom_by(double factor) {

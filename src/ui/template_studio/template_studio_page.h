@@ -37,6 +37,11 @@ struct StudioServices {
   std::function<Capture()> capture;
   // Asks for a picture to open; an empty text when cancelled.
   std::function<QString(QWidget* parent)> choose_image;
+  // Asks where a pack goes and which one to import ("" when cancelled), and
+  // whether to go on with an import the text describes.
+  std::function<QString(QWidget* parent)> choose_pack_to_save;
+  std::function<QString(QWidget* parent)> choose_pack_to_open;
+  std::function<bool(QWidget* parent, const QString& text)> confirm_import;
 };
 
 // "模板工坊": the catalogue as a tree, the capture with the selection, and
@@ -67,11 +72,15 @@ class TemplateStudioPage : public QWidget {
   void test_match();
   void save_template();
   void reset_template();
+  void export_pack();
+  void import_pack();
   void zoom_by(double factor);
   void fit_zoom();
 
   PageHeader* header = nullptr;
   QLabel* count_label = nullptr;
+  QPushButton* export_button = nullptr;
+  QPushButton* import_button = nullptr;
   TemplateTree* tree = nullptr;
   PanelCard* capture_card = nullptr;
   QScrollArea* capture_scroll = nullptr;

@@ -15,11 +15,19 @@ namespace {
 
 constexpr int kEntryRole = Qt::UserRole + 1;
 
+}  // namespace
+
 QString kind_label(const ScriptKind& kind) {
   return QString::fromStdString(kind.entries.empty() ? kind.id : kind.entries.front().label);
 }
 
-}  // namespace
+QString kind_label_of(const std::vector<ScriptKind>& kinds, const std::string& id) {
+  for (const ScriptKind& kind : kinds) {
+    if (kind.id == id)
+      return kind_label(kind);
+  }
+  return QString::fromStdString(id);
+}
 
 std::vector<StudioTreeRow> studio_tree_rows(const std::vector<CatalogueEntry>& catalogue,
                                             const std::vector<ScriptKind>& kinds) {
@@ -70,7 +78,8 @@ TemplateTree::TemplateTree(QWidget* parent) : QTreeWidget(parent) {
   header()->setSectionResizeMode(0, QHeaderView::Stretch);
   header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setTextElideMode(Qt::ElideMiddle);
+  setTextElideMode(Qt::ElideLeft);
+  setIndentation(14);
   setUniformRowHeights(true);
   connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
     if (current && current->data(0, kEntryRole).isValid())
@@ -91,7 +100,8 @@ void TemplateTree::fill(const StudioSession& session, const std::vector<ScriptKi
     if (!kind || kind->text(0) != row.kind)
       kind = new QTreeWidgetItem(group, {row.kind});
     const QString entry = QString::fromStdString(row.entry);
-    auto* item = new QTreeWidgetItem(kind, {entry});
+    // Under its kind the file name says enough; the whole entry is the tooltip.
+    auto* item = new QTreeWidgetItem(kind, {entry.section('/', -1)});
     item->setData(0, kEntryRole, entry);
     item->setToolTip(0, entry);
     items_[row.entry] = item;

@@ -24,6 +24,10 @@ struct StudioTreeRow {
 std::vector<StudioTreeRow> studio_tree_rows(const std::vector<CatalogueEntry>& catalogue,
                                             const std::vector<ScriptKind>& kinds);
 
+// A kind as the window names it: the label of its first entry, else its id.
+QString kind_label(const ScriptKind& kind);
+QString kind_label_of(const std::vector<ScriptKind>& kinds, const std::string& id);
+
 // The catalogue as a tree: function group, kind, entry; each entry's second
 // column says 内置 or 自定义.
 class TemplateTree : public QTreeWidget {
