@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <opencv2/imgcodecs.hpp>
+#include <tuple>
 
 #include "image_recognition/image_file.h"
 #include "sim_session.h"
@@ -204,6 +205,32 @@ TEST_F(StudioPageTest, ARivalPlaceAtTheThresholdIsWarnedOf) {
   EXPECT_TRUE(p.result_label->text().contains("⚠ 另一处也达到阈值"))
       << p.result_label->text().toStdString();
   EXPECT_EQ(p.result_label->property("state").toString(), "error");
+}
+
+TEST_F(StudioPageTest, AnOpenedPictureIsTheCaptureAndAWrongSizeIsSaidSo) {
+  const std::string screen = dir.file("screen.png"), small = dir.file("small.png");
+  ASSERT_TRUE(cv::imwrite(screen, frame));
+  ASSERT_TRUE(cv::imwrite(small, frame(cv::Rect(0, 0, 640, 360))));
+  std::string chosen;
+  StudioServices services;
+  services.folders = folders;
+  services.catalogue = small_catalogue();
+  services.choose_image = [&chosen](QWidget*) { return QString::fromStdString(chosen); };
+  TemplateStudioPage p(services);
+  for (const auto& [file, size, warned] :
+       {std::tuple{screen, QSize(1280, 720), false}, std::tuple{small, QSize(640, 360), true}}) {
+    SCOPED_TRACE(file);
+    chosen = file;
+    QTest::mouseClick(p.open_button, Qt::LeftButton);
+    EXPECT_EQ(p.canvas->image().size(), size);
+    EXPECT_TRUE(p.capture_label->text().startsWith("图片 " +
+                                                   QString::fromStdString(file).section('/', -1)));
+    EXPECT_EQ(p.message_label->text().contains("游戏画面应为 1280×720"), warned);
+  }
+  chosen = dir.file("missing.png");
+  QTest::mouseClick(p.open_button, Qt::LeftButton);
+  EXPECT_TRUE(p.message_label->text().startsWith("无法打开图片: "));
+  EXPECT_EQ(p.canvas->image().size(), QSize(640, 360));  // the last capture stays
 }
 
 TEST_F(StudioPageTest, WithoutACaptureNothingIsCutOrSaved) {

@@ -177,7 +177,8 @@ void CaptureCanvas::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), QColor("#2b2521"));
   if (image_.isNull()) {
     painter.setPen(QColor("#b8a999"));
-    painter.drawText(rect(), Qt::AlignCenter, "暂无截图：点击“刷新截图”或“打开图片”");
+    painter.drawText(rect().adjusted(16, 0, -16, 0), Qt::AlignCenter | Qt::TextWordWrap,
+                     "暂无截图：点击“刷新截图”或“打开图片”");
     return;
   }
   painter.setRenderHint(QPainter::SmoothPixmapTransform, zoom_ < 1.0);

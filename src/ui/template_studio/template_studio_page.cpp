@@ -127,6 +127,7 @@ TemplateStudioPage::TemplateStudioPage(StudioServices services, QWidget* parent)
   tree->fill(*session_, script_kinds());
   show_count();
   show_entry_info();
+  show_guide();
   connect(tree, &TemplateTree::entry_chosen, this, &TemplateStudioPage::on_entry_chosen);
   tree->expandToDepth(0);
 }
@@ -171,9 +172,10 @@ QWidget* TemplateStudioPage::build_capture_card() {
   capture_label = new QLabel("暂无截图", capture_card);
   capture_label->setObjectName("panelNote");
   capture_label->setMinimumWidth(40);
+  capture_label->setToolTip("截图来源");
   zoom_out_button = page_button("－", "miniButton", capture_card);
   zoom_out_button->setToolTip("缩小");
-  zoom_label = new QLabel("100%", capture_card);
+  zoom_label = new QLabel("—", capture_card);
   zoom_label->setObjectName("fieldLabel");
   zoom_label->setAlignment(Qt::AlignCenter);
   zoom_label->setMinimumWidth(44);
@@ -314,6 +316,7 @@ void TemplateStudioPage::set_capture(const cv::Mat& frame, const QString& source
   session_->set_frame(frame);
   canvas->set_image(frame_image(session_->frame()));
   capture_label->setText(QString("%1 · %2×%3").arg(source).arg(frame.cols).arg(frame.rows));
+  capture_label->setToolTip(capture_label->text());
   if (fit_mode_)
     fit_zoom();
   if (session_->chosen() && canvas->selection().isEmpty())
@@ -433,6 +436,11 @@ void TemplateStudioPage::show_entry_info() {
 void TemplateStudioPage::show_guide() {
   const auto& guide = session_->guide();
   guide_button->setEnabled(guide.has_value());
+  if (!session_->chosen()) {
+    guide_picture->hide();
+    guide_caption->setText("选择模板后，这里显示它在模拟画面中的位置。");
+    return;
+  }
   if (!guide) {
     guide_picture->clear();
     guide_picture->hide();
