@@ -10,6 +10,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <filesystem>
 #include <fstream>
 #include <opencv2/imgcodecs.hpp>
@@ -168,6 +169,12 @@ TEST_F(StudioPageTest, TheFieldsAndTheMouseMoveTheSameSelectionInsideTheCapture)
   p.canvas->set_zoom(0.5);
   drag(p.canvas, QPoint(400, 300), QPoint(420, 330));
   EXPECT_EQ(p.canvas->selection(), QRect(800, 600, 40, 60));
+  // Ctrl and the wheel zoom in.
+  QWheelEvent wheel(QPointF(10, 10), QPointF(p.canvas->mapToGlobal(QPoint(10, 10))), {}, {0, 120},
+                    Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(p.canvas, &wheel);
+  EXPECT_DOUBLE_EQ(p.canvas->zoom(), 0.625);
+  EXPECT_EQ(p.zoom_label->text(), "63%");
 }
 
 TEST_F(StudioPageTest, ASizeAScriptFixesIsKeptWithAClearLine) {
@@ -343,7 +350,15 @@ TEST_F(StudioWindowTest, TheRailOpensTheStudioWhichCapturesTheChosenDevice) {
   ASSERT_EQ(w.page_stage->currentWidget(), w.template_studio_page);
   TemplateStudioPage& p = *w.template_studio_page;
   EXPECT_EQ(p.header->title_label->text(), "模板工坊");
-  EXPECT_TRUE(p.count_label->text().startsWith("已自定义 0 / "));
+  // The whole catalogue: every shipped template listed once, all shipped.
+  int shipped = 0;
+  for (const auto& file :
+       std::filesystem::recursive_directory_iterator(get_resource_path("assets/templates")))
+    shipped += file.path().extension() == ".png" ? 1 : 0;
+  EXPECT_EQ(p.count_label->text(), QString("已自定义 0 / %1").arg(shipped));
+  EXPECT_EQ(p.session().total(), shipped);
+  for (const CatalogueEntry& entry : p.session().catalogue())
+    EXPECT_EQ(p.tree->mark_of(entry.entry), TemplateTree::kShipped) << entry.entry;
   ASSERT_FALSE(w.device_combo->currentText().isEmpty());
 
   QTest::mouseClick(p.refresh_button, Qt::LeftButton);

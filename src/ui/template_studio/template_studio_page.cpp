@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <cstdio>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -163,6 +164,7 @@ QWidget* TemplateStudioPage::build_capture_card() {
   capture_scroll->setWidget(canvas);
   // Until the user zooms, the capture follows the view's size.
   capture_scroll->viewport()->installEventFilter(this);
+  canvas->installEventFilter(this);  // Ctrl and the wheel zoom
   capture_card->body->addWidget(capture_scroll, 1);
   connect(canvas, &CaptureCanvas::selection_changed, this,
           &TemplateStudioPage::on_canvas_selection);
@@ -182,7 +184,7 @@ QWidget* TemplateStudioPage::build_capture_card() {
   zoom_in_button = page_button("＋", "miniButton", capture_card);
   zoom_in_button->setToolTip("放大");
   fit_button = page_button("适应", "miniButton", capture_card);
-  fit_button->setToolTip("缩放到整张截图可见");
+  fit_button->setToolTip("缩放到整张截图可见（Ctrl+滚轮缩放）");
   zoom_out_button->setFixedWidth(34);
   zoom_in_button->setFixedWidth(34);
   fit_button->setFixedWidth(52);
@@ -293,6 +295,13 @@ QWidget* TemplateStudioPage::build_side_column() {
 bool TemplateStudioPage::eventFilter(QObject* watched, QEvent* event) {
   if (watched == capture_scroll->viewport() && event->type() == QEvent::Resize && fit_mode_)
     fit_zoom();
+  if (watched == canvas && event->type() == QEvent::Wheel) {
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    if (wheel->modifiers() & Qt::ControlModifier) {
+      zoom_by(wheel->angleDelta().y() > 0 ? 1.25 : 1 / 1.25);
+      return true;
+    }
+  }
   return QWidget::eventFilter(watched, event);
 }
 
