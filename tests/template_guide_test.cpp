@@ -2,6 +2,8 @@
 // scenarios, and that screen drawn with the template's box marked.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "image_recognition/image_recognizer.h"
 #include "support/print_capture.h"
 #include "templates/template_catalogue.h"
@@ -64,16 +66,17 @@ TEST(TemplateGuideTest, TheMarkedPictureDiffersOnlyAroundTheBox) {
   EXPECT_EQ(cv::countNonZero(outside), 0);
 }
 
-TEST(TemplateGuideTest, MostCataloguedTemplatesHaveAGuideAndStrangersNone) {
-  size_t guided = 0;
-  const auto catalogue = template_catalogue();
-  for (const CatalogueEntry& entry : catalogue) {
-    if (auto guide = find_template_guide(entry.entry)) {
-      ++guided;
-      EXPECT_TRUE((guide->box & cv::Rect(0, 0, 1280, 720)) == guide->box) << entry.entry;
-    }
+TEST(TemplateGuideTest, EveryCataloguedTemplateHasAGuideOnTheScreenAndStrangersNone) {
+  for (const CatalogueEntry& entry : template_catalogue()) {
+    const auto guide = find_template_guide(entry.entry);
+    ASSERT_TRUE(guide) << entry.entry;
+    EXPECT_TRUE((guide->box & cv::Rect(0, 0, 1280, 720)) == guide->box) << entry.entry;
   }
-  EXPECT_GT(guided, catalogue.size() * 3 / 4);
+  // A screen a script plays comes before the guides' own file.
+  EXPECT_EQ(std::filesystem::path(find_template_guide("jjc/ninjia_1001.png")->scenario).filename(),
+            "demo.json");
+  EXPECT_EQ(std::filesystem::path(find_template_guide("jjc/ninjia_1005.png")->scenario).filename(),
+            "template_guides.json");
   EXPECT_FALSE(find_template_guide("fishing/rod.png"));
   EXPECT_FALSE(render_template_guide({"no/such/scenario.json", "main", {0, 0, 10, 10}}));
 }

@@ -20,19 +20,24 @@ namespace {
 constexpr int kGuideWidth = 1280;
 constexpr int kGuideHeight = 720;
 
-// The scenario files searched, in order: the demo folder, then the tests'.
+// The screens of the templates that no played scenario shows.
+constexpr const char* kGuidesFile = "template_guides.json";
+
+// The scenario files searched, in order: the demo folder, then the tests',
+// and the guides' own file last, so that a screen a script plays comes first.
 std::vector<std::string> scenario_files() {
   std::vector<std::string> files;
   for (const char* folder : {"sim/scenarios", "tests/scenarios"}) {
     std::vector<std::string> in_folder;
     std::error_code error;
     for (const auto& item : fs::directory_iterator(fs::u8path(get_resource_path(folder)), error)) {
-      if (item.path().extension() == ".json")
+      if (item.path().extension() == ".json" && item.path().filename() != kGuidesFile)
         in_folder.push_back(item.path().u8string());
     }
     std::sort(in_folder.begin(), in_folder.end());
     files.insert(files.end(), in_folder.begin(), in_folder.end());
   }
+  files.push_back(get_resource_path(std::string("sim/scenarios/") + kGuidesFile));
   return files;
 }
 
