@@ -146,7 +146,11 @@ TEST_F(StudioPageTest, TheFieldsAndTheMouseMoveTheSameSelectionInsideTheCapture)
   TemplateStudioPage& p = *page;
   p.set_capture(frame, "测试");
   ASSERT_TRUE(p.choose_entry(kReady));
+  p.cut_selection();
+  ASSERT_FALSE(p.session().candidate().empty());
   p.x_spin->setValue(100);
+  EXPECT_TRUE(p.session().candidate().empty());  // moved: the cut no longer shows it
+  EXPECT_FALSE(p.candidate_preview->isVisibleTo(&p));
   p.y_spin->setValue(50);
   EXPECT_EQ(p.canvas->selection().topLeft(), QPoint(100, 50));
   p.w_spin->setValue(80);

@@ -511,9 +511,8 @@ void TemplateStudioPage::on_canvas_selection(const QRect& selection) {
     h_spin->setValue(selection.height());
     syncing_ = false;
   }
-  // A moved selection is a new cut to make: the old one would not match it.
-  if (!session_->candidate().empty() &&
-      session_->candidate().size() != cv::Size(selection.width(), selection.height())) {
+  // A moved selection is a new cut to make: the old one no longer shows it.
+  if (!session_->candidate().empty()) {
     session_->drop_candidate();
     show_candidate();
   }
