@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -311,6 +312,19 @@ TEST_F(StudioPageTest, APackCarriesTheUsersTemplatesToAnotherFolder) {
   EXPECT_TRUE(strict.asked.isEmpty());
   EXPECT_EQ(strict.page->count_label->text(), "已自定义 0 / 2");
   EXPECT_FALSE(std::filesystem::exists(strict.page->session().folders().user + "/" + kReady));
+}
+
+TEST_F(StudioPageTest, TheSearchFieldShowsOnlyTheEntriesItNames) {
+  TemplateStudioPage& p = *page;
+  p.search_field->setText("FIRST");
+  EXPECT_FALSE(p.tree->item_of(kFirst)->isHidden());
+  EXPECT_TRUE(p.tree->item_of(kReady)->isHidden());
+  EXPECT_TRUE(p.tree->item_of("menu/back.png")->parent()->parent()->isHidden());  // its group
+  EXPECT_TRUE(p.tree->item_of(kFirst)->parent()->isExpanded());
+  p.search_field->clear();
+  for (const std::string& entry : {kFirst, kReady, std::string("menu/back.png")})
+    EXPECT_FALSE(p.tree->item_of(entry)->isHidden()) << entry;
+  EXPECT_FALSE(p.tree->item_of(kReady)->parent()->parent()->isHidden());
 }
 
 TEST(StudioTreeRows, ListEachEntryOnceByTheWindowsGroupsAndTheKinds) {

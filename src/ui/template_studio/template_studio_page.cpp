@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -138,8 +139,13 @@ TemplateStudioPage::~TemplateStudioPage() = default;
 QWidget* TemplateStudioPage::build_tree_card() {
   auto* card = new PanelCard("模板目录", {}, "panelCard", this);
   card->setFixedWidth(230);
+  search_field = new QLineEdit(card);
+  search_field->setPlaceholderText("搜索模板，如 jjc_ready");
+  search_field->setClearButtonEnabled(true);
+  card->body->addWidget(search_field);
   tree = new TemplateTree(card);
   card->body->addWidget(tree);
+  connect(search_field, &QLineEdit::textChanged, tree, &TemplateTree::filter);
   return card;
 }
 

@@ -11,6 +11,7 @@
 #include "ui/template_studio/studio_session.h"
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QSpinBox;
@@ -81,6 +82,7 @@ class TemplateStudioPage : public QWidget {
   QLabel* count_label = nullptr;
   QPushButton* export_button = nullptr;
   QPushButton* import_button = nullptr;
+  QLineEdit* search_field = nullptr;
   TemplateTree* tree = nullptr;
   PanelCard* capture_card = nullptr;
   QScrollArea* capture_scroll = nullptr;

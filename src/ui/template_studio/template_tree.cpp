@@ -131,6 +131,31 @@ bool TemplateTree::select_entry(const std::string& entry) {
   return true;
 }
 
+void TemplateTree::filter(const QString& text) {
+  const QString wanted = text.trimmed();
+  for (int g = 0; g < topLevelItemCount(); ++g) {
+    QTreeWidgetItem* group = topLevelItem(g);
+    int group_shown = 0;
+    for (int k = 0; k < group->childCount(); ++k) {
+      QTreeWidgetItem* kind = group->child(k);
+      int kind_shown = 0;
+      for (int e = 0; e < kind->childCount(); ++e) {
+        QTreeWidgetItem* item = kind->child(e);
+        const bool shown =
+            wanted.isEmpty() ||
+            item->data(0, kEntryRole).toString().contains(wanted, Qt::CaseInsensitive);
+        item->setHidden(!shown);
+        kind_shown += shown ? 1 : 0;
+      }
+      kind->setHidden(kind_shown == 0);
+      kind->setExpanded(!wanted.isEmpty() && kind_shown > 0);
+      group_shown += kind_shown;
+    }
+    group->setHidden(group_shown == 0);
+    group->setExpanded(wanted.isEmpty() ? g == 0 : group_shown > 0);
+  }
+}
+
 QString TemplateTree::mark_of(const std::string& entry) const {
   QTreeWidgetItem* item = item_of(entry);
   return item ? item->text(1) : QString();

@@ -45,6 +45,9 @@ class TemplateTree : public QTreeWidget {
   // Selects the entry's item and scrolls to it; false when not listed.
   bool select_entry(const std::string& entry);
   QString mark_of(const std::string& entry) const;
+  // Shows only the entries whose name holds `text` (and their kinds and
+  // groups, opened); an empty text shows everything again.
+  void filter(const QString& text);
 
  signals:
   void entry_chosen(const QString& entry);
