@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
@@ -53,6 +54,19 @@ class WindowE2eTest : public E2eTest {
     window->show();
     QApplication::processEvents();
     return *window;
+  }
+  // Clicks a button as a user does: scrolled into view first, so that the
+  // press lands on it and not on the window's resizing border.
+  static void click(QPushButton* button) {
+    QApplication::processEvents();  // laid out with what the last click showed
+    for (QWidget* up = button->parentWidget(); up; up = up->parentWidget()) {
+      if (auto* area = qobject_cast<QScrollArea*>(up)) {
+        area->ensureWidgetVisible(button);
+        break;
+      }
+    }
+    QApplication::processEvents();
+    QTest::mouseClick(button, Qt::LeftButton);
   }
   bool log_shows(const QString& text, int seconds) {
     return QTest::qWaitFor([&] { return window->log_text().contains(text); }, seconds * 1000);
@@ -125,15 +139,15 @@ TEST_F(WindowE2eTest, TheStudioCutsATemplateFromTheLiveScreenThatTheNextRunUses)
 
   // The arena's start button, cut where its guide puts it on the live screen.
   const std::string entry = "jjc/jjc_ready.png";
-  QTest::mouseClick(studio.refresh_button, Qt::LeftButton);
+  click(studio.refresh_button);
   ASSERT_EQ(studio.canvas->image().size(), QSize(1280, 720)) << w.log_text().toStdString();
   ASSERT_TRUE(studio.choose_entry(entry));
-  QTest::mouseClick(studio.cut_button, Qt::LeftButton);
-  QTest::mouseClick(studio.test_button, Qt::LeftButton);
+  click(studio.cut_button);
+  click(studio.test_button);
   EXPECT_TRUE(studio.result_label->text().contains("· 通过"))
       << studio.result_label->text().toStdString();
   EXPECT_TRUE(studio.result_label->text().contains("匹配度 "));
-  QTest::mouseClick(studio.save_button, Qt::LeftButton);
+  click(studio.save_button);
   const fs::path saved = folder / "user_templates" / "jjc" / "jjc_ready.png";
   ASSERT_TRUE(fs::exists(saved)) << w.log_text().toStdString();
   EXPECT_EQ(studio.tree->mark_of(entry), ui::TemplateTree::kCustom);
@@ -150,8 +164,9 @@ TEST_F(WindowE2eTest, TheStudioCutsATemplateFromTheLiveScreenThatTheNextRunUses)
   QTest::mouseClick(w.nav_buttons[ui::Navigation::function_names().indexOf("模板工坊")],
                     Qt::LeftButton);
   ASSERT_TRUE(studio.choose_entry(entry));
-  QTest::mouseClick(studio.reset_button, Qt::LeftButton);
-  EXPECT_FALSE(fs::exists(saved));
+  ASSERT_TRUE(studio.reset_button->isEnabled());
+  click(studio.reset_button);
+  EXPECT_FALSE(fs::exists(saved)) << studio.message_label->text().toStdString();
   EXPECT_EQ(studio.tree->mark_of(entry), ui::TemplateTree::kShipped);
 }
 
