@@ -32,9 +32,12 @@ int run_command(const CliOptions& options, const Runtime& runtime) {
   CliContext context{options.adb_path, options.device_id, runtime, TemplateFolders::installed()};
   if (options.user_templates)
     context.templates.user = *options.user_templates;
-  // One command is one run: its recognizers look in the user's folder first.
-  if (!context.runtime.user_templates && !context.templates.user.empty())
-    context.runtime.user_templates = std::make_shared<UserTemplateRun>(context.templates);
+  // One command is one run: its recognizers look in the user's folder first;
+  // a run of scripts says how many of each directory's templates are the user's.
+  if (!context.runtime.user_templates && !context.templates.user.empty()) {
+    const bool scripts = options.command == "run" || options.command == "replay";
+    context.runtime.user_templates = std::make_shared<UserTemplateRun>(context.templates, scripts);
+  }
   return command->second(context, options.arguments);
 }
 

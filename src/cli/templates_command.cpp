@@ -224,6 +224,8 @@ int export_pack(CliContext& context, const Split& args) {
   }
   print("已导出模板包: " + args.positional[0] + "（" + std::to_string(done.added.size()) +
         " 个自定义模板）");
+  for (const auto& entry : done.skipped)
+    print("未导出（不在模板目录中）: " + entry);
   return 0;
 }
 

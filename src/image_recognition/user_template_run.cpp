@@ -5,6 +5,8 @@
 namespace quillet {
 
 void UserTemplateRun::announce(const std::string& dir) {
+  if (!announcing_)
+    return;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!announced_.insert(dir).second)

@@ -14,7 +14,10 @@ namespace quillet {
 // run says once per directory how many of its templates are the user's.
 class UserTemplateRun {
  public:
-  explicit UserTemplateRun(TemplateFolders folders) : folders_(std::move(folders)) {}
+  // `announcing` false: the counts are not printed (one look, such as
+  // `quillet-cli match`, whose output is a single line of JSON).
+  explicit UserTemplateRun(TemplateFolders folders, bool announcing = true)
+      : folders_(std::move(folders)), announcing_(announcing) {}
   const TemplateFolders& folders() const { return folders_; }
 
   // The first time per run a recognizer opens `dir` (an entry's directory,
@@ -23,6 +26,7 @@ class UserTemplateRun {
 
  private:
   TemplateFolders folders_;
+  bool announcing_;
   std::mutex mutex_;
   std::set<std::string> announced_;
 };

@@ -68,7 +68,10 @@ TemplateFolders TemplateFolders::installed() {
 std::string template_backup_root(const TemplateFolders& folders) {
   if (folders.user.empty())
     return {};
-  return (fs::u8path(folders.user).parent_path() / "user_templates_backup").u8string();
+  fs::path user = fs::u8path(folders.user);
+  if (!user.has_filename())  // "…/user_templates/"
+    user = user.parent_path();
+  return (user.parent_path() / "user_templates_backup").u8string();
 }
 
 bool valid_template_entry(const std::string& entry) {

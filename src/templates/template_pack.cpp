@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 #include <opencv2/imgcodecs.hpp>
 
+#include "templates/template_catalogue.h"
 #include "templates/template_png_check.h"
 
 namespace quillet {
@@ -274,10 +275,14 @@ void sort_out(const TemplateFolders* folders, const CheckedPack& pack, PackResul
 
 PackResult export_template_pack(const TemplateFolders& folders, const std::string& zip_path,
                                 const std::string& name, const std::string& note) {
-  const std::vector<std::string> entries = custom_templates(folders);
-  if (entries.empty())
-    return refused("没有可导出的自定义模板");
   PackResult result;
+  std::vector<std::string> entries;
+  for (const std::string& entry : custom_templates(folders))
+    (is_catalogued(entry) ? entries : result.skipped).push_back(entry);
+  if (entries.empty()) {
+    result.error = "没有可导出的自定义模板";
+    return result;
+  }
   result.info.name = name;
   result.info.note = note;
   std::vector<std::unique_ptr<std::string>> buffers;  // alive until zip_close

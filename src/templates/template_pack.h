@@ -24,14 +24,17 @@ struct PackResult {
   std::vector<std::string> replaced;  // entries that have a user file now
   std::vector<std::string> added;     // entries that have none yet
   std::string backup;                 // where the replaced user files were kept
+  std::vector<std::string> skipped;   // export: user files in no catalogue, left out
   PackInfo info;
 };
 
+// The user's templates that are in the catalogue (others could not be
+// imported anywhere, and are listed in `skipped`), with pack.json.
 PackResult export_template_pack(const TemplateFolders&, const std::string& zip_path,
                                 const std::string& name, const std::string& note);
 // `known` says whether an entry is in the catalogue; nothing is written when
-// any member is refused. Inspecting writes nothing; `replaced` is filled by
-// import only (inspect cannot know the folder) — see inspect_template_pack_for.
+// any member is refused. Inspecting writes nothing and, knowing no folder,
+// lists every entry as added; inspect_template_pack_for tells them apart.
 PackResult inspect_template_pack(const std::string& zip_path,
                                  const std::function<bool(const std::string&)>& known);
 // As inspect, and says which entries would replace a user file of `folders`.

@@ -115,6 +115,15 @@ TEST(CliTemplates, CutsThatCannotServeTheirScriptAreRefusedAndNothingIsWritten) 
     EXPECT_FALSE(fs::exists(cli.user)) << refused.line_part;
   }
   TemplatesCli cli;
+  // Templates are matched at one scale: a picture of another size is refused.
+  ASSERT_TRUE(
+      cv::imwrite(cli.dir.file("small.png"), cv::Mat(360, 640, CV_8UC3, cv::Scalar(9, 9, 9))));
+  PrintCapture printed;
+  EXPECT_EQ(cli.run({"templates", "cut", "jjc/jjc_ready.png", "0", "0", "10", "10", "--image",
+                     cli.dir.file("small.png")}),
+            1);
+  EXPECT_EQ(printed.lines().back(), "截图尺寸为 640×360，模板须从 1280×720 的截图中裁剪");
+  EXPECT_FALSE(fs::exists(cli.user));
   EXPECT_EQ(cli.run({"templates", "cut", "jjc/jjc_ready.png", "1", "2", "3"}), 2);
   EXPECT_EQ(cli.run({"templates", "bake"}), 2);
 }
@@ -124,6 +133,13 @@ TEST(CliTemplates, APackIsExportedImportedIntoACleanInstallationAndUsedByItsRun)
   // A start button cut five pixels wider on the left: its centre, which the
   // arena taps, lies 5/2 pixels left of the shipped one's (1125, 631).
   ASSERT_EQ(cli.run({"templates", "cut", "jjc/jjc_play_start.png", "1035", "600", "175", "62"}), 0);
+  {
+    PrintCapture matched;  // `match` looks at the user's file too, and prints only its JSON
+    ASSERT_EQ(cli.run({"match", "assets/templates/jjc", "jjc_play_start.png", "0.7"}), 0);
+    ASSERT_EQ(matched.lines().size(), 1u);
+    EXPECT_NE(matched.lines()[0].find("\"top_left\": [1035, 600]"), std::string::npos)
+        << matched.lines()[0];
+  }
   const std::string pack = cli.dir.file("真机模板.zip");
   ASSERT_EQ(cli.run({"templates", "export", pack, "--name", "真机", "--note", "1280×720"}), 0);
 

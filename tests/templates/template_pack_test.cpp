@@ -76,10 +76,14 @@ TEST(TemplatePack, ExportedTemplatesComeThroughAnImportByteForByte) {
   Packs p;
   write_bytes(fs::u8path(p.mine.user) / "jjc/jjc_ready.png", kGoodPng);
   const std::string rgba = testing::encode_png(testing::noise_image(10, 30, 4, 2));
-  write_bytes(fs::u8path(p.mine.user) / "organization/yabiao/good_level/x.png", rgba);
+  write_bytes(fs::u8path(p.mine.user) / "organization/yabiao/good_level/level_A.png", rgba);
+  write_bytes(fs::u8path(p.mine.user) / "jjc/not_searched.png", kGoodPng);
   const PackResult exported = export_template_pack(p.mine, p.zip, "我的模板", "真机截图");
   ASSERT_TRUE(exported.ok) << exported.error;
   ASSERT_EQ(exported.info.entries.size(), 2u);
+  EXPECT_EQ(exported.skipped, std::vector<std::string>{"jjc/not_searched.png"})
+      << "a file no script searches could not be imported anywhere";
+  fs::remove(fs::u8path(p.mine.user) / "jjc/not_searched.png");
   EXPECT_EQ(exported.info.entries[0].sha256, sha256_of(kGoodPng));
 
   const PackResult inspected = inspect_template_pack(p.zip, known_entry);
@@ -91,8 +95,9 @@ TEST(TemplatePack, ExportedTemplatesComeThroughAnImportByteForByte) {
 
   const PackResult imported = import_template_pack(p.theirs, p.zip, known_entry);
   ASSERT_TRUE(imported.ok) << imported.error;
-  EXPECT_EQ(imported.added, (std::vector<std::string>{"jjc/jjc_ready.png",
-                                                      "organization/yabiao/good_level/x.png"}));
+  EXPECT_EQ(imported.added,
+            (std::vector<std::string>{"jjc/jjc_ready.png",
+                                      "organization/yabiao/good_level/level_A.png"}));
   EXPECT_TRUE(imported.replaced.empty());
   EXPECT_TRUE(imported.backup.empty());
   EXPECT_EQ(tree_of(p.theirs.user), tree_of(p.mine.user));
@@ -100,21 +105,21 @@ TEST(TemplatePack, ExportedTemplatesComeThroughAnImportByteForByte) {
 
 TEST(TemplatePack, ImportSaysWhatItReplacesAndKeepsThoseInOneBackup) {
   Packs p;
-  write_bytes(fs::u8path(p.mine.user) / "jjc/a.png", kGoodPng);
-  write_bytes(fs::u8path(p.mine.user) / "jjc/b.png", kGoodPng);
+  write_bytes(fs::u8path(p.mine.user) / "jjc/jjc_ready.png", kGoodPng);
+  write_bytes(fs::u8path(p.mine.user) / "jjc/jjc_first.png", kGoodPng);
   ASSERT_TRUE(export_template_pack(p.mine, p.zip, "", "").ok);
-  write_bytes(fs::u8path(p.theirs.user) / "jjc/a.png", "their own a");
+  write_bytes(fs::u8path(p.theirs.user) / "jjc/jjc_ready.png", "their own a");
   const PackResult preview = inspect_template_pack_for(p.theirs, p.zip, known_entry);
   ASSERT_TRUE(preview.ok);
-  EXPECT_EQ(preview.replaced, std::vector<std::string>{"jjc/a.png"});
-  EXPECT_EQ(preview.added, std::vector<std::string>{"jjc/b.png"});
+  EXPECT_EQ(preview.replaced, std::vector<std::string>{"jjc/jjc_ready.png"});
+  EXPECT_EQ(preview.added, std::vector<std::string>{"jjc/jjc_first.png"});
 
   const PackResult imported = import_template_pack(p.theirs, p.zip, known_entry);
   ASSERT_TRUE(imported.ok) << imported.error;
-  EXPECT_EQ(imported.replaced, std::vector<std::string>{"jjc/a.png"});
+  EXPECT_EQ(imported.replaced, std::vector<std::string>{"jjc/jjc_ready.png"});
   ASSERT_FALSE(imported.backup.empty());
   EXPECT_EQ(tree_of(imported.backup),
-            (std::map<std::string, std::string>{{"jjc/a.png", "their own a"}}));
+            (std::map<std::string, std::string>{{"jjc/jjc_ready.png", "their own a"}}));
   EXPECT_EQ(tree_of(p.theirs.user), tree_of(p.mine.user));
 }
 

@@ -124,6 +124,12 @@ TEST(UserTemplates, ReplacingOrResettingKeepsTheUsersPreviousFileInABackup) {
   EXPECT_EQ(tree_of(f.backups()).size(), 2u) << "nothing to keep, nothing kept";
 }
 
+TEST(UserTemplates, TheBackupFolderLiesBesideTheUserFolder) {
+  EXPECT_EQ(template_backup_root({"s", "/app/user_templates"}), "/app/user_templates_backup");
+  EXPECT_EQ(template_backup_root({"s", "/app/user_templates/"}), "/app/user_templates_backup");
+  EXPECT_EQ(template_backup_root({"s", ""}), "");
+}
+
 TEST(UserTemplates, WithoutAUserFolderNothingIsWritten) {
   Folders f;
   const TemplateFolders no_user{f.folders.shipped, ""};

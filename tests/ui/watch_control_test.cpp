@@ -8,6 +8,7 @@
 
 #include <zip.h>
 
+#include "image_recognition/user_template_run.h"
 #include "scripts/dreamland/dreamland_script.h"
 #include "ui/stand_in_script.h"
 #include "ui/window_fixture.h"
@@ -70,6 +71,23 @@ TEST_F(WatchControlTest, TheSettingOffLeavesTheRunUnwatched) {
   ASSERT_NE(script, nullptr) << "built at once, as without the watchdog";
   EXPECT_EQ(object_of<WatchedDreamland>(w.running_script("dreamland")), script);
   EXPECT_EQ(built_on.runner, runner);
+  EXPECT_EQ(built_on.user_templates, nullptr) << "a window without a user template folder";
+}
+
+TEST_F(WatchControlTest, EachRunCarriesTheUsersTemplateFolder) {
+  const auto base = customize;
+  customize = [base](WindowServices& services) {
+    base(services);
+    services.templates.user = "/home/someone/Quillet/user_templates";
+  };
+  write_config(R"({"watchdog": false})");
+  MainWindow& w = open();
+  select("轮转活动", "幻境探险");
+  w.start_script();
+  ASSERT_NE(script, nullptr);
+  ASSERT_NE(built_on.user_templates, nullptr);
+  EXPECT_EQ(built_on.user_templates->folders().user, "/home/someone/Quillet/user_templates");
+  EXPECT_FALSE(built_on.user_templates->folders().shipped.empty());
 }
 
 // Every file's bytes in the zip at `path`, joined.
