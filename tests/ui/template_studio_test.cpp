@@ -191,9 +191,8 @@ TEST_F(StudioPageTest, ASizeAScriptFixesIsKeptWithAClearLine) {
   p.set_selection(QRect(500, 300, 60, 270));
   QTest::mouseClick(p.save_button, Qt::LeftButton);
   EXPECT_FALSE(std::filesystem::exists(user_file(kFirst)));
-  EXPECT_TRUE(p.message_label->text().startsWith("保存失败: 该模板必须能放进 50×270 的识别区域"))
-      << p.message_label->text().toStdString();
-  EXPECT_TRUE(p.message_label->text().contains("当前选区为 60×270"));
+  EXPECT_EQ(p.message_label->text(),
+            "保存失败: 模板 jjc/jjc_first.png 须能放入 50×270 的识别区域，当前裁剪为 60×270");
   EXPECT_EQ(p.tree->mark_of(kFirst), TemplateTree::kShipped);
 
   p.set_selection(QRect(510, 300, 46, 46));
@@ -239,6 +238,11 @@ TEST_F(StudioPageTest, AnOpenedPictureIsTheCaptureAndAWrongSizeIsSaidSo) {
                                                    QString::fromStdString(file).section('/', -1)));
     EXPECT_EQ(p.message_label->text().contains("游戏画面应为 1280×720"), warned);
   }
+  // A picture of another size is shown but nothing is cut from it.
+  ASSERT_TRUE(p.choose_entry(kReady));
+  p.cut_selection();
+  EXPECT_EQ(p.message_label->text(), "截图尺寸为 640×360，模板须从 1280×720 的截图中裁剪");
+  EXPECT_TRUE(p.session().candidate().empty());
   chosen = dir.file("missing.png");
   QTest::mouseClick(p.open_button, Qt::LeftButton);
   EXPECT_TRUE(p.message_label->text().startsWith("无法打开图片: "));

@@ -4,16 +4,13 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "image_recognition/image_file.h"
+#include "templates/template_cut_rules.h"
 
 namespace quillet::ui {
 
 namespace {
 
 const cv::Rect kScreen(0, 0, 1280, 720);
-
-std::string rect_text(const cv::Rect& r) {
-  return "(" + std::to_string(r.x) + ", " + std::to_string(r.y) + ") " + size_text(r.size());
-}
 
 }  // namespace
 
@@ -80,21 +77,8 @@ std::optional<std::string> StudioSession::selection_problem(const cv::Rect& sele
     return "暂无截图：请先刷新截图或打开图片";
   if (selection.width <= 0 || selection.height <= 0)
     return "请先在截图上框选模板区域";
-  const cv::Rect frame_rect(0, 0, frame_.cols, frame_.rows);
-  if ((selection & frame_rect) != selection)
-    return "选区 " + rect_text(selection) + " 超出截图范围 " + size_text(frame_.size());
-  if (const auto limit = size_limit();
-      limit && (selection.width > limit->width || selection.height > limit->height)) {
-    return "该模板必须能放进 " + size_text(*limit) +
-           " 的识别区域（脚本按此尺寸裁剪），当前选区为 " + size_text(selection.size()) +
-           "，请缩小后再截取";
-  }
-  if (chosen_->region &&
-      (selection.width > chosen_->region->width || selection.height > chosen_->region->height)) {
-    return "选区 " + size_text(selection.size()) + " 大于该模板的识别区域 " +
-           size_text(chosen_->region->size()) + "，脚本将无法匹配";
-  }
-  return std::nullopt;
+  // The rules every cut keeps, the command line's too.
+  return template_cut_problem(*chosen_, frame_.size(), selection);
 }
 
 std::optional<std::string> StudioSession::cut(const cv::Rect& selection) {

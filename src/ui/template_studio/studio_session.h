@@ -42,8 +42,7 @@ class StudioSession {
   std::optional<cv::Size> size_limit() const;
 
   // Why `selection` cannot become the chosen entry's template, or nothing:
-  // no capture, outside it, larger than a size a script fixes or than
-  // where the entry is searched.
+  // no entry or capture, else the rules of every cut (template_cut_problem).
   std::optional<std::string> selection_problem(const cv::Rect& selection) const;
   // Cuts the selection out of the capture as the candidate; the error text
   // when it cannot.

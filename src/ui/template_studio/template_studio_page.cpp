@@ -364,7 +364,8 @@ void TemplateStudioPage::open_image() {
   }
   set_capture(frame, "图片 " + path.section('/', -1));
   if (frame.cols != 1280 || frame.rows != 720) {
-    say("图片尺寸为 " + size_text(frame.size()) + "，游戏画面应为 1280×720，裁出的模板可能无法匹配",
+    say("图片尺寸为 " + size_text(frame.size()) +
+            "，游戏画面应为 1280×720：可以查看，但不能从中裁剪模板",
         true);
   } else {
     say("[模板工坊] 已打开图片: " + path.toStdString());
