@@ -8,8 +8,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolButton>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -18,6 +20,9 @@
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/navigation.h"
 #include "ui/main_window/status_lamp.h"
+#include "ui/template_studio/capture_canvas.h"
+#include "ui/template_studio/template_studio_page.h"
+#include "ui/template_studio/template_tree.h"
 
 namespace quillet::e2e {
 namespace {
@@ -41,6 +46,7 @@ class WindowE2eTest : public E2eTest {
   }
   MainWindow& open() {
     ui::WindowServices services = ui::WindowServices::system();
+    services.templates.user = (folder / "user_templates").string();
     services.config_path = (folder / "config.json").string();
     services.secrets = std::make_shared<KeyFileSecretStore>((folder / "secret.key").string());
     services.end_process = [] {};
@@ -48,6 +54,19 @@ class WindowE2eTest : public E2eTest {
     window->show();
     QApplication::processEvents();
     return *window;
+  }
+  // Clicks a button as a user does: scrolled into view first, so that the
+  // press lands on it and not on the window's resizing border.
+  static void click(QPushButton* button) {
+    QApplication::processEvents();  // laid out with what the last click showed
+    for (QWidget* up = button->parentWidget(); up; up = up->parentWidget()) {
+      if (auto* area = qobject_cast<QScrollArea*>(up)) {
+        area->ensureWidgetVisible(button);
+        break;
+      }
+    }
+    QApplication::processEvents();
+    QTest::mouseClick(button, Qt::LeftButton);
   }
   bool log_shows(const QString& text, int seconds) {
     return QTest::qWaitFor([&] { return window->log_text().contains(text); }, seconds * 1000);
@@ -106,6 +125,49 @@ TEST_F(WindowE2eTest, TheWindowFindsValidatesAndPlaysTheSimulatedDevice) {
   QTest::mouseClick(w.stop_button, Qt::LeftButton);
   EXPECT_TRUE(log_shows("竞技场自动战斗脚本已停止", 60)) << w.log_text().toStdString();
   EXPECT_EQ(w.status_pill->text(), "已停止");
+}
+
+TEST_F(WindowE2eTest, TheStudioCutsATemplateFromTheLiveScreenThatTheNextRunUses) {
+  ASSERT_TRUE(start(demo_scenario())) << bed->failure();
+  MainWindow& w = open();
+  QTest::mouseClick(w.refresh_button, Qt::LeftButton);
+  ASSERT_EQ(w.device_combo->currentText(), QString::fromStdString(bed->serial()));
+  QTest::mouseClick(w.nav_buttons[ui::Navigation::function_names().indexOf("模板工坊")],
+                    Qt::LeftButton);
+  ui::TemplateStudioPage& studio = *w.template_studio_page;
+  ASSERT_TRUE(studio.isVisible());
+
+  // The arena's start button, cut where its guide puts it on the live screen.
+  const std::string entry = "jjc/jjc_ready.png";
+  click(studio.refresh_button);
+  ASSERT_EQ(studio.canvas->image().size(), QSize(1280, 720)) << w.log_text().toStdString();
+  ASSERT_TRUE(studio.choose_entry(entry));
+  click(studio.cut_button);
+  click(studio.test_button);
+  EXPECT_TRUE(studio.result_label->text().contains("· 通过"))
+      << studio.result_label->text().toStdString();
+  EXPECT_TRUE(studio.result_label->text().contains("匹配度 "));
+  click(studio.save_button);
+  const fs::path saved = folder / "user_templates" / "jjc" / "jjc_ready.png";
+  ASSERT_TRUE(fs::exists(saved)) << w.log_text().toStdString();
+  EXPECT_EQ(studio.tree->mark_of(entry), ui::TemplateTree::kCustom);
+  EXPECT_TRUE(studio.count_label->text().startsWith("已自定义 1 / "));
+
+  // The next run finds its screen with the user's file.
+  select("竞技场功能", "基础自动挂机");
+  QTest::mouseClick(w.run_button, Qt::LeftButton);
+  EXPECT_TRUE(log_shows("[模板] jjc: 使用 1 个自定义模板", 60)) << w.log_text().toStdString();
+  EXPECT_TRUE(log_shows("已点击开始匹配", 60)) << w.log_text().toStdString();
+  QTest::mouseClick(w.stop_button, Qt::LeftButton);
+  EXPECT_TRUE(log_shows("竞技场自动战斗脚本已停止", 60)) << w.log_text().toStdString();
+
+  QTest::mouseClick(w.nav_buttons[ui::Navigation::function_names().indexOf("模板工坊")],
+                    Qt::LeftButton);
+  ASSERT_TRUE(studio.choose_entry(entry));
+  ASSERT_TRUE(studio.reset_button->isEnabled());
+  click(studio.reset_button);
+  EXPECT_FALSE(fs::exists(saved)) << studio.message_label->text().toStdString();
+  EXPECT_EQ(studio.tree->mark_of(entry), ui::TemplateTree::kShipped);
 }
 
 }  // namespace

@@ -20,8 +20,8 @@ namespace quillet::ui {
 namespace {
 
 // File names of the pages, in the rail's order.
-const char* const kPageNames[] = {"home",  "announcement", "daily",  "pipelines",
-                                  "arena", "rotating",     "summer", "debug"};
+const char* const kPageNames[] = {"home",     "announcement", "daily", "pipelines", "arena",
+                                  "rotating", "summer",       "debug", "studio"};
 
 std::string describe(const QWidget* widget) {
   std::string text = widget->metaObject()->className();
@@ -46,7 +46,7 @@ class PageFitTest : public MainWindowTest {
   void expect_every_page_fits(const QString& snapshot_folder = {}, const QString& screen = {}) {
     MainWindow& w = *window;
     const QStringList functions = Navigation::function_names();
-    ASSERT_EQ(functions.size(), 8);
+    ASSERT_EQ(functions.size(), 9);
     for (int i = 0; i < functions.size(); ++i) {
       SCOPED_TRACE(functions[i].toStdString());
       w.select_function(i);

@@ -1,5 +1,6 @@
 // Shows the window on the current display, opens one function and writes
 // a picture of the whole window: quillet-window-snapshot OUT.png [FUNCTION]
+// ("模板工坊" with an entry chosen, cut and tested on its simulated screen).
 // With --pages DIR: every page as the screen shows it, checked
 // (page_snapshots.h); exits 1 when one is not drawn whole. With --screen
 // OUT.png SECONDS: no window of its own; after SECONDS, the whole screen as
@@ -12,6 +13,23 @@
 #include "page_snapshots.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/navigation.h"
+#include "ui/template_studio/template_studio_page.h"
+
+namespace {
+
+// The studio as a user finds it at work: the arena's start button chosen,
+// its simulated screen as the capture, the selection cut and tested.
+void show_studio_example(quillet::ui::MainWindow& window) {
+  quillet::ui::TemplateStudioPage& page = *window.template_studio_page;
+  if (!page.choose_entry("jjc/jjc_ready.png"))
+    return;
+  page.use_guide_as_capture();
+  page.set_selection(page.selection());
+  page.cut_selection();
+  page.test_match();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -44,6 +62,8 @@ int main(int argc, char** argv) {
   }
   window.show();
   window.select_function(index);
+  if (function == quillet::ui::Navigation::kStudio)
+    QTimer::singleShot(200, [&] { show_studio_example(window); });
   int code = 1;
   // Two turns of the event loop: laid out, then painted.
   QTimer::singleShot(600, [&] {

@@ -21,8 +21,8 @@ namespace quillet::snapshot {
 namespace {
 
 // File names of the pages, in the rail's order.
-const char* const kPageNames[] = {"home",  "announcement", "daily",  "pipelines",
-                                  "arena", "rotating",     "summer", "debug"};
+const char* const kPageNames[] = {"home",     "announcement", "daily", "pipelines", "arena",
+                                  "rotating", "summer",       "debug", "studio"};
 
 void settle(int milliseconds) {
   QElapsedTimer timer;

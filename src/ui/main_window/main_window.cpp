@@ -59,6 +59,9 @@ WindowServices WindowServices::system() {
   fill_update_services(services);
   services.home = home::HomeContext::system();
   services.templates = TemplateFolders::installed();
+  services.choose_studio_image = [](QWidget* parent) {
+    return QFileDialog::getOpenFileName(parent, "打开截图", {}, "PNG 图片 (*.png)");
+  };
   return services;
 }
 
@@ -90,6 +93,7 @@ MainWindow::MainWindow(WindowServices services, QWidget* parent)
     services_.update_root = defaults.update_root;
   if (services_.templates.shipped.empty())
     services_.templates.shipped = defaults.templates.shipped;
+  fill(services_.choose_studio_image, defaults.choose_studio_image);
   setWindowTitle(QString(kGameName) + " Quillet");
   setWindowIcon(QIcon(QString::fromStdString(get_resource_path("icon.ico"))));
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -210,7 +214,8 @@ void MainWindow::on_ui_mode_changed(const QString& mode) {
   if (minimal) {
     if (page_stage->currentWidget() != workbench_page)
       page_stage->setCurrentWidget(workbench_page);
-    if (_current_function_name() == Navigation::kHome)
+    if (_current_function_name() == Navigation::kHome ||
+        _current_function_name() == Navigation::kStudio)
       select_function(Navigation::function_names().indexOf(Navigation::kDaily));
   }
   side_rail->setVisible(!minimal);

@@ -53,6 +53,7 @@ class PageHeader;
 class PanelCard;
 class SettingsCard;
 class StatusLamp;
+class TemplateStudioPage;
 
 // What the window reaches outside itself; tests hand in their own.
 struct WindowServices {
@@ -109,8 +110,11 @@ struct WindowServices {
   home::HomeContext home;
   // The template folders (left without the shipped one: the installed one).
   // Every run and debugging tool looks in the user's one first; without it
-  // (as tests leave it) only the shipped templates are used.
+  // (as tests leave it) only the shipped templates are used, and the
+  // template studio can save nothing.
   TemplateFolders templates;
+  // The picture the template studio opens ("" when cancelled).
+  std::function<QString(QWidget* parent)> choose_studio_image;
 
   static WindowServices system();
 };
@@ -284,6 +288,7 @@ class MainWindow : public QMainWindow {
   QWidget* workbench_page = nullptr;
   QWidget* home_page = nullptr;
   QWidget* announcement_page = nullptr;
+  TemplateStudioPage* template_studio_page = nullptr;
   PageHeader* page_header = nullptr;
   QLabel* status_pill = nullptr;
   QPushButton* run_button = nullptr;
@@ -360,6 +365,7 @@ class MainWindow : public QMainWindow {
   QWidget* build_page_stage();
   QWidget* build_workbench();
   QWidget* build_home_page();
+  TemplateStudioPage* build_template_studio_page();
   PanelCard* build_console();
   QWidget* build_session_view();
   QWidget* build_about_panel();

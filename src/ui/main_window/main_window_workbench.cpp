@@ -18,6 +18,7 @@
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/navigation.h"
 #include "ui/style/widget_state.h"
+#include "ui/template_studio/template_studio_page.h"
 #include "ui/widgets/capsule_tabs.h"
 #include "ui/widgets/page_header.h"
 #include "ui/widgets/panel_card.h"
@@ -40,6 +41,8 @@ QWidget* MainWindow::build_page_stage() {
   page_stage->addWidget(workbench_page);
   page_stage->addWidget(home_page);
   page_stage->addWidget(announcement_page);
+  template_studio_page = build_template_studio_page();
+  page_stage->addWidget(template_studio_page);
   return page_stage;
 }
 

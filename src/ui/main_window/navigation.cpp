@@ -13,14 +13,13 @@ const QString Navigation::kArena = "竞技场功能";
 const QString Navigation::kRotating = "轮转活动";
 const QString Navigation::kSummer = "\"侠隐谜踪\"夏活合集";
 const QString Navigation::kDebug = "ADB连接调试功能";
+const QString Navigation::kStudio = "模板工坊";
 
 const std::vector<NavSection>& Navigation::sections() {
   static const std::vector<NavSection> table{
-      {"总览", {kHome, kAnnouncement}},
-      {"日常", {kDaily, kPipelines}},
-      {"核心活动", {kArena, kRotating}},
-      {"限时活动", {kSummer}},
-      {"调试工具", {kDebug}},
+      {"总览", {kHome, kAnnouncement}},  {"日常", {kDaily, kPipelines}},
+      {"核心活动", {kArena, kRotating}}, {"限时活动", {kSummer}},
+      {"调试工具", {kDebug, kStudio}},
   };
   return table;
 }
@@ -39,7 +38,7 @@ QString Navigation::icon_for(const QString& function_name) {
   static const std::map<QString, QString> icons{
       {kHome, "leaf"},           {kAnnouncement, "scroll"}, {kDaily, "scroll"},
       {kPipelines, "books"},     {kArena, "arena"},         {kRotating, "champion"},
-      {kSummer, "minato_kunai"}, {kDebug, "terminal"},
+      {kSummer, "minato_kunai"}, {kDebug, "terminal"},      {kStudio, "kunai"},
   };
   auto found = icons.find(function_name);
   return found == icons.end() ? "scroll" : found->second;

@@ -31,9 +31,10 @@ class Navigation {
   static const QString kRotating;      // "轮转活动"
   static const QString kSummer;        // the retired summer collection
   static const QString kDebug;         // "ADB连接调试功能"
+  static const QString kStudio;        // "模板工坊"
 
   static const std::vector<NavSection>& sections();
-  // The eight function names, section by section (indices 0 to 7).
+  // The nine function names, section by section (indices 0 to 8).
   static const QStringList& function_names();
   static QString icon_for(const QString& function_name);
   static FunctionMeta meta_for(const QString& function_name);

@@ -57,6 +57,10 @@ void MainWindow::start_script() {
     print("Quill公告仅展示版本信息，不执行脚本");
     return;
   }
+  if (function == Navigation::kStudio) {
+    print("模板工坊不执行脚本，请在页面中截取、测试和保存模板");
+    return;
+  }
   if (function == Navigation::kSummer) {
     print("侠隐谜踪夏活已结束，功能已关闭");
     return;

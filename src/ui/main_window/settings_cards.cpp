@@ -16,6 +16,7 @@
 #include "platform/print_sink.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/navigation.h"
+#include "ui/template_studio/template_studio_page.h"
 #include "ui/widgets/panel_card.h"
 
 namespace quillet::ui {
@@ -343,8 +344,12 @@ QStringList MainWindow::visible_card_keys() const {
 void MainWindow::on_function_changed(QListWidgetItem* current, QListWidgetItem*) {
   script_list->clear();
   const QString name = current ? current->text() : QString();
-  if (name == Navigation::kHome || name == Navigation::kAnnouncement) {
-    page_stage->setCurrentWidget(name == Navigation::kHome ? home_page : announcement_page);
+  if (name == Navigation::kHome || name == Navigation::kAnnouncement ||
+      name == Navigation::kStudio) {
+    page_stage->setCurrentWidget(name == Navigation::kHome ? home_page
+                                 : name == Navigation::kAnnouncement
+                                     ? announcement_page
+                                     : static_cast<QWidget*>(template_studio_page));
     script_card->set_hint({});
     refresh_session_view();
     return;
