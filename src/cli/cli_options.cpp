@@ -83,6 +83,8 @@ std::string cli_usage() {
          "                                  stop_after=SECONDS 到时停止脚本\n"
          "                                  看门狗: watchdog=false 关闭; game_package= "
          "game_activity= (默认取自 config.json)\n"
+         "  schedule [FILE] [stop_after=SECONDS]  按定时任务运行 (FILE 中的 schedule，默认 "
+         "config.json)，直到 Ctrl-C\n"
          "  report FILE.zip                 导出问题报告 "
          "(日志、错误记录、去除密钥的配置、版本、设备)\n";
 }

@@ -1,0 +1,287 @@
+#include "schedule/schedule_runner.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "scripts/common/script_host.h"
+#include "watchdog/watched_script.h"
+
+namespace quillet {
+
+namespace {
+
+using WallTime = std::chrono::system_clock::time_point;
+
+// How long a wait lasts at most, so that a clock moved by hand is seen soon.
+constexpr double kLongestWait = 60;
+// How often the slots are worked out again while the clock runs evenly (a
+// change of time zone shows in nothing else).
+constexpr double kReplanSeconds = 600;
+// A slot seen this late is on time even with no grace (the waits' own slack).
+constexpr auto kOnTime = std::chrono::minutes(1);
+// While a run goes on a virtual clock, its own waits move the time; the
+// timetable looks at the clock this often (real time) instead of sleeping.
+constexpr auto kVirtualLook = std::chrono::milliseconds(20);
+
+double seconds_between(WallTime from, WallTime to) {
+  return std::chrono::duration<double>(to - from).count();
+}
+
+std::string duration_text(double seconds) {
+  const long long minutes = std::llround(std::max(0.0, seconds) / 60);
+  return "用时 " + std::to_string(minutes) + " 分钟";
+}
+
+}  // namespace
+
+ScheduleRunner::ScheduleRunner(std::vector<ScheduleEntry> entries, std::shared_ptr<Clock> clock,
+                               ScheduledRunMaker make, ScheduleEvents& events)
+    : entries_(std::move(entries)),
+      clock_(std::move(clock)),
+      make_(std::move(make)),
+      events_(events),
+      virtual_clock_(dynamic_cast<VirtualClock*>(clock_.get()) != nullptr),
+      keeping_(entries_.size()) {
+  const WallTime now = clock_->now();
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (auto passed = latest_slot(entries_[i].when, now))
+      keeping_[i].done_label = passed->label;
+  }
+}
+
+ScheduleRunner::~ScheduleRunner() {
+  stop();
+  for (auto& [device, queue] : devices_) {
+    if (queue.worker.joinable())
+      queue.worker.join();
+  }
+}
+
+void ScheduleRunner::stop() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  stop_asked_ = true;
+  for (auto& [device, queue] : devices_) {
+    if (queue.script)
+      queue.script->stop();
+  }
+  changed_.notify_all();
+}
+
+void ScheduleRunner::hold(const std::string& device) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  devices_[device].held = true;
+  changed_.notify_all();
+}
+
+void ScheduleRunner::release(const std::string& device) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  devices_[device].held = false;
+  changed_.notify_all();
+}
+
+std::vector<ScheduleEntryState> ScheduleRunner::states() {
+  const WallTime now = clock_->now();
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<ScheduleEntryState> states;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    ScheduleEntryState state{entries_[i], std::nullopt, keeping_[i].last_result, false};
+    if (entries_[i].enabled)
+      state.next = next_slot(entries_[i].when, now, keeping_[i].done_label);
+    for (const auto& [device, queue] : devices_)
+      state.running = state.running || queue.running == i;
+    states.push_back(std::move(state));
+  }
+  return states;
+}
+
+void ScheduleRunner::run() {
+  WallTime planned_wall{};
+  double planned_mono = 0;
+  WallTime next_due = WallTime::max();
+  bool first = true;
+  for (;;) {
+    std::vector<std::function<void()>> told;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (stop_asked_)
+        break;
+      join_ended();
+      const WallTime now = clock_->now();
+      const double mono = clock_->monotonic();
+      // The wall clock kept pace with the monotonic one and no slot came:
+      // nothing to work out again.
+      const double drift = seconds_between(planned_wall, now) - (mono - planned_mono);
+      const bool even =
+          !first && std::abs(drift) < 5 && now < next_due && mono - planned_mono < kReplanSeconds;
+      if (!even) {
+        first = false;
+        planned_wall = now;
+        planned_mono = mono;
+        for (size_t i = 0; i < entries_.size(); ++i) {
+          const ScheduleEntry& entry = entries_[i];
+          EntryKeeping& keep = keeping_[i];
+          if (!entry.enabled || keep.queued) {
+            // A switched-off entry lets its slots pass; a queued one's
+            // latest slot is in its queue already.
+            if (!entry.enabled)
+              if (auto passed = latest_slot(entry.when, now))
+                keep.done_label = std::max(keep.done_label, passed->label);
+            continue;
+          }
+          std::vector<ScheduleSlot> due;
+          for (ScheduleSlot& slot : slots_between(entry.when, WallTime::min(), now)) {
+            if (slot.label > keep.done_label)
+              due.push_back(std::move(slot));
+          }
+          if (due.empty())
+            continue;
+          keep.done_label = due.back().label;
+          const auto grace = std::max<std::chrono::system_clock::duration>(
+              std::chrono::minutes(entry.grace_minutes), kOnTime);
+          for (size_t s = 0; s < due.size(); ++s) {
+            const bool runs = s + 1 == due.size() && now - due[s].at <= grace;
+            if (!runs) {
+              told.push_back([this, i, slot = due[s]] { events_.missed(entries_[i], slot); });
+              continue;
+            }
+            DeviceQueue& queue = devices_[entry.device];
+            if (queue.running || queue.held || !queue.waiting.empty()) {
+              const std::string holder = queue.running ? entry_label(entries_[*queue.running])
+                                         : queue.held
+                                             ? "手动运行"
+                                             : entry_label(entries_[queue.waiting.back().entry]);
+              told.push_back([this, i, holder] { events_.waiting(entries_[i], holder); });
+            }
+            queue.waiting.push_back({i, due[s]});
+            keep.queued = true;
+          }
+        }
+        next_due = WallTime::max();
+        for (size_t i = 0; i < entries_.size(); ++i) {
+          if (!entries_[i].enabled || keeping_[i].queued)
+            continue;
+          if (auto next = next_slot(entries_[i].when, now, keeping_[i].done_label))
+            next_due = std::min(next_due, next->at);
+        }
+      }
+      launch();
+    }
+    for (const auto& tell : told)
+      tell();
+    pause_until(next_due);
+  }
+  // Stopped: the runs going were told to stop; wait for their ends.
+  std::vector<std::thread> workers;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& [device, queue] : devices_) {
+      if (queue.worker.joinable())
+        workers.push_back(std::move(queue.worker));
+    }
+  }
+  for (std::thread& worker : workers)
+    worker.join();
+}
+
+void ScheduleRunner::launch() {
+  for (auto& [device, queue] : devices_) {
+    if (queue.held || queue.running || queue.waiting.empty() || stop_asked_)
+      continue;
+    Job job = queue.waiting.front();
+    queue.waiting.pop_front();
+    queue.running = job.entry;
+    queue.done = false;
+    queue.worker = std::thread([this, device = device, job] { work(device, job); });
+  }
+}
+
+void ScheduleRunner::work(const std::string& device, Job job) {
+  const ScheduleEntry& entry = entries_[job.entry];
+  events_.started(entry, job.slot);
+  const double began = clock_->monotonic();
+  std::shared_ptr<Script> script;
+  std::optional<std::string> error;
+  try {
+    script = make_(entry);
+  } catch (const std::exception& refused) {
+    error = refused.what();
+  }
+  bool stopped = false;
+  if (script) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopped = stop_asked_;
+      if (!stopped)
+        devices_[device].script = script;
+    }
+    if (!stopped)
+      error = run_script_body([&] { script->start(); });
+  }
+  std::string result;
+  auto watched = std::dynamic_pointer_cast<WatchedScript>(script);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopped = stopped || (stop_asked_ && !error);
+  }
+  if (error) {
+    result = "出错: " + *error;
+    events_.ended(entry, result);
+  } else if (watched && watched->failed()) {
+    result = "看门狗结束了运行";
+    events_.ended(entry, result);
+  } else if (stopped) {
+    result = "已停止";
+    events_.ended(entry, result);
+  } else {
+    result = "已完成，" + duration_text(clock_->monotonic() - began);
+    events_.finished(entry, result);
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  DeviceQueue& queue = devices_[device];
+  queue.script.reset();
+  queue.running.reset();
+  queue.done = true;
+  keeping_[job.entry].queued = false;
+  keeping_[job.entry].last_result = result;
+  changed_.notify_all();
+}
+
+void ScheduleRunner::join_ended() {
+  for (auto& [device, queue] : devices_) {
+    if (queue.done && queue.worker.joinable()) {
+      queue.worker.join();
+      queue.done = false;
+    }
+  }
+}
+
+bool ScheduleRunner::any_running() const {
+  return std::any_of(devices_.begin(), devices_.end(),
+                     [](const auto& item) { return item.second.running.has_value(); });
+}
+
+void ScheduleRunner::pause_until(WallTime next_due) {
+  const WallTime now = clock_->now();
+  const double seconds = next_due == WallTime::max()
+                             ? kLongestWait
+                             : std::clamp(seconds_between(now, next_due), 1.0, kLongestWait);
+  std::unique_lock<std::mutex> lock(mutex_);
+  auto woken = [this] {
+    return stop_asked_ || std::any_of(devices_.begin(), devices_.end(), [](const auto& item) {
+             const DeviceQueue& queue = item.second;
+             return queue.done || (!queue.held && !queue.running && !queue.waiting.empty());
+           });
+  };
+  if (woken())
+    return;
+  if (!virtual_clock_) {
+    changed_.wait_for(lock, wait_duration(seconds), woken);
+  } else if (any_running()) {
+    changed_.wait_for(lock, kVirtualLook, woken);
+  } else {
+    lock.unlock();
+    clock_->sleep(seconds);
+  }
+}
+
+}  // namespace quillet
