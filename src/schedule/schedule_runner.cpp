@@ -41,7 +41,9 @@ ScheduleRunner::ScheduleRunner(std::vector<ScheduleEntry> entries, std::shared_p
       make_(std::move(make)),
       events_(events),
       virtual_clock_(dynamic_cast<VirtualClock*>(clock_.get()) != nullptr),
-      keeping_(entries_.size()) {
+      keeping_(entries_.size()),
+      wake_(std::make_shared<Wake>()) {
+  wake_->runner = this;
   const WallTime now = clock_->now();
   for (size_t i = 0; i < entries_.size(); ++i) {
     if (auto passed = latest_slot(entries_[i].when, now))
@@ -50,11 +52,16 @@ ScheduleRunner::ScheduleRunner(std::vector<ScheduleEntry> entries, std::shared_p
 }
 
 ScheduleRunner::~ScheduleRunner() {
+  {
+    std::lock_guard<std::mutex> lock(wake_->mutex);
+    wake_->runner = nullptr;
+  }
   stop();
   for (auto& [device, queue] : devices_) {
     if (queue.worker.joinable())
       queue.worker.join();
   }
+  join_ended();
 }
 
 void ScheduleRunner::stop() {
@@ -95,85 +102,22 @@ std::vector<ScheduleEntryState> ScheduleRunner::states() {
 }
 
 void ScheduleRunner::run() {
-  WallTime planned_wall{};
-  double planned_mono = 0;
-  WallTime next_due = WallTime::max();
-  bool first = true;
   for (;;) {
-    std::vector<std::function<void()>> told;
     {
-      std::unique_lock<std::mutex> lock(mutex_);
+      std::lock_guard<std::mutex> lock(mutex_);
       if (stop_asked_)
         break;
       join_ended();
-      const WallTime now = clock_->now();
-      const double mono = clock_->monotonic();
-      // The wall clock kept pace with the monotonic one and no slot came:
-      // nothing to work out again.
-      const double drift = seconds_between(planned_wall, now) - (mono - planned_mono);
-      const bool even =
-          !first && std::abs(drift) < 5 && now < next_due && mono - planned_mono < kReplanSeconds;
-      if (!even) {
-        first = false;
-        planned_wall = now;
-        planned_mono = mono;
-        for (size_t i = 0; i < entries_.size(); ++i) {
-          const ScheduleEntry& entry = entries_[i];
-          EntryKeeping& keep = keeping_[i];
-          if (!entry.enabled || keep.queued) {
-            // A switched-off entry lets its slots pass; a queued one's
-            // latest slot is in its queue already.
-            if (!entry.enabled)
-              if (auto passed = latest_slot(entry.when, now))
-                keep.done_label = std::max(keep.done_label, passed->label);
-            continue;
-          }
-          std::vector<ScheduleSlot> due;
-          for (ScheduleSlot& slot : slots_between(entry.when, WallTime::min(), now)) {
-            if (slot.label > keep.done_label)
-              due.push_back(std::move(slot));
-          }
-          if (due.empty())
-            continue;
-          keep.done_label = due.back().label;
-          const auto grace = std::max<std::chrono::system_clock::duration>(
-              std::chrono::minutes(entry.grace_minutes), kOnTime);
-          for (size_t s = 0; s < due.size(); ++s) {
-            const bool runs = s + 1 == due.size() && now - due[s].at <= grace;
-            if (!runs) {
-              told.push_back([this, i, slot = due[s]] { events_.missed(entries_[i], slot); });
-              continue;
-            }
-            DeviceQueue& queue = devices_[entry.device];
-            if (queue.running || queue.held || !queue.waiting.empty()) {
-              const std::string holder = queue.running ? entry_label(entries_[*queue.running])
-                                         : queue.held
-                                             ? "手动运行"
-                                             : entry_label(entries_[queue.waiting.back().entry]);
-              told.push_back([this, i, holder] { events_.waiting(entries_[i], holder); });
-            }
-            queue.waiting.push_back({i, due[s]});
-            keep.queued = true;
-          }
-        }
-        next_due = WallTime::max();
-        for (size_t i = 0; i < entries_.size(); ++i) {
-          if (!entries_[i].enabled || keeping_[i].queued)
-            continue;
-          if (auto next = next_slot(entries_[i].when, now, keeping_[i].done_label))
-            next_due = std::min(next_due, next->at);
-        }
-      }
-      launch();
     }
-    for (const auto& tell : told)
-      tell();
-    pause_until(next_due);
+    step();
+    pause_until(next_due());
   }
   // Stopped: the runs going were told to stop; wait for their ends.
   std::vector<std::thread> workers;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    workers = std::move(ended_);
+    ended_.clear();
     for (auto& [device, queue] : devices_) {
       if (queue.worker.joinable())
         workers.push_back(std::move(queue.worker));
@@ -183,6 +127,96 @@ void ScheduleRunner::run() {
     worker.join();
 }
 
+WallTime ScheduleRunner::next_due() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return next_due_;
+}
+
+void ScheduleRunner::step() {
+  std::vector<std::function<void()>> told;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stop_asked_)
+      return;
+    const WallTime now = clock_->now();
+    const double mono = clock_->monotonic();
+    // The wall clock kept pace with the monotonic one and no slot came:
+    // nothing to work out again.
+    const double drift = seconds_between(planned_wall_, now) - (mono - planned_mono_);
+    const bool even =
+        planned_ && std::abs(drift) < 5 && now < next_due_ && mono - planned_mono_ < kReplanSeconds;
+    if (!even) {
+      plan(now, told);
+      planned_ = true;
+      planned_wall_ = now;
+      planned_mono_ = mono;
+    }
+    launch();
+  }
+  for (const auto& tell : told)
+    tell();
+}
+
+void ScheduleRunner::plan(WallTime now, std::vector<std::function<void()>>& told) {
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const ScheduleEntry& entry = entries_[i];
+    EntryKeeping& keep = keeping_[i];
+    if (!entry.enabled) {
+      // A switched-off entry lets its slots pass.
+      if (auto passed = latest_slot(entry.when, now))
+        keep.done_label = std::max(keep.done_label, passed->label);
+      continue;
+    }
+    if (keep.queued)
+      continue;  // its latest slot is in its queue already
+    std::vector<ScheduleSlot> due;
+    for (ScheduleSlot& slot : slots_between(entry.when, WallTime::min(), now)) {
+      if (slot.label > keep.done_label)
+        due.push_back(std::move(slot));
+    }
+    if (due.empty())
+      continue;
+    keep.done_label = due.back().label;
+    const auto grace = std::max<std::chrono::system_clock::duration>(
+        std::chrono::minutes(entry.grace_minutes), kOnTime);
+    for (size_t s = 0; s < due.size(); ++s) {
+      if (s + 1 < due.size() || now - due[s].at > grace) {
+        told.push_back([this, i, slot = due[s]] { events_.missed(entries_[i], slot); });
+        continue;
+      }
+      DeviceQueue& queue = devices_[entry.device];
+      if (queue.running || queue.held || !queue.waiting.empty()) {
+        const std::string holder = queue.running ? entry_label(entries_[*queue.running])
+                                   : queue.held  ? "手动运行"
+                                                : entry_label(entries_[queue.waiting.back().entry]);
+        told.push_back([this, i, holder] { events_.waiting(entries_[i], holder); });
+      }
+      queue.waiting.push_back({i, due[s]});
+      keep.queued = true;
+    }
+  }
+  const WallTime before = next_due_;
+  next_due_ = WallTime::max();
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (!entries_[i].enabled || keeping_[i].queued)
+      continue;
+    if (auto next = next_slot(entries_[i].when, now, keeping_[i].done_label))
+      next_due_ = std::min(next_due_, next->at);
+  }
+  // On a virtual clock the runs' own waits move the time: the timetable
+  // looks again at the moment its next slot comes, on whichever thread's
+  // wait reaches it.
+  if (auto* clock = dynamic_cast<VirtualClock*>(clock_.get());
+      clock && next_due_ != WallTime::max() && next_due_ != before) {
+    const double at = clock_->monotonic() + std::max(0.0, seconds_between(now, next_due_));
+    clock->call_at(at, [wake = wake_] {
+      std::lock_guard<std::mutex> lock(wake->mutex);
+      if (wake->runner)
+        wake->runner->step();
+    });
+  }
+}
+
 void ScheduleRunner::launch() {
   for (auto& [device, queue] : devices_) {
     if (queue.held || queue.running || queue.waiting.empty() || stop_asked_)
@@ -190,7 +224,6 @@ void ScheduleRunner::launch() {
     Job job = queue.waiting.front();
     queue.waiting.pop_front();
     queue.running = job.entry;
-    queue.done = false;
     queue.worker = std::thread([this, device = device, job] { work(device, job); });
   }
 }
@@ -240,19 +273,19 @@ void ScheduleRunner::work(const std::string& device, Job job) {
   DeviceQueue& queue = devices_[device];
   queue.script.reset();
   queue.running.reset();
-  queue.done = true;
+  // This thread is about to end: the timetable's thread joins it.
+  ended_.push_back(std::move(queue.worker));
   keeping_[job.entry].queued = false;
   keeping_[job.entry].last_result = result;
+  // The next run waiting for the device starts from here, at once.
+  launch();
   changed_.notify_all();
 }
 
 void ScheduleRunner::join_ended() {
-  for (auto& [device, queue] : devices_) {
-    if (queue.done && queue.worker.joinable()) {
-      queue.worker.join();
-      queue.done = false;
-    }
-  }
+  for (std::thread& worker : ended_)
+    worker.join();
+  ended_.clear();
 }
 
 bool ScheduleRunner::any_running() const {
@@ -267,9 +300,10 @@ void ScheduleRunner::pause_until(WallTime next_due) {
                              : std::clamp(seconds_between(now, next_due), 1.0, kLongestWait);
   std::unique_lock<std::mutex> lock(mutex_);
   auto woken = [this] {
-    return stop_asked_ || std::any_of(devices_.begin(), devices_.end(), [](const auto& item) {
+    return stop_asked_ || !ended_.empty() ||
+           std::any_of(devices_.begin(), devices_.end(), [](const auto& item) {
              const DeviceQueue& queue = item.second;
-             return queue.done || (!queue.held && !queue.running && !queue.waiting.empty());
+             return !queue.held && !queue.running && !queue.waiting.empty();
            });
   };
   if (woken())

@@ -71,7 +71,6 @@ class ScheduleRunner {
     std::optional<size_t> running;  // the entry whose run holds the device
     std::shared_ptr<Script> script;
     std::thread worker;
-    bool done = false;  // the worker has ended and waits to be joined
   };
   struct EntryKeeping {
     std::string done_label;  // the last slot run, queued or missed
@@ -79,7 +78,11 @@ class ScheduleRunner {
     bool queued = false;
   };
 
-  void plan(std::chrono::system_clock::time_point now);
+  // Works out the due slots when the clock moved unevenly or a slot came,
+  // and starts what may start.
+  void step();
+  void plan(std::chrono::system_clock::time_point now, std::vector<std::function<void()>>& told);
+  std::chrono::system_clock::time_point next_due();
   void launch();
   void start_job(const std::string& device, DeviceQueue& queue, Job job);
   void work(const std::string& device, Job job);
@@ -98,6 +101,18 @@ class ScheduleRunner {
   bool stop_asked_ = false;
   std::vector<EntryKeeping> keeping_;
   std::map<std::string, DeviceQueue> devices_;
+  std::vector<std::thread> ended_;  // workers whose runs ended, to be joined
+  bool planned_ = false;
+  std::chrono::system_clock::time_point planned_wall_;
+  double planned_mono_ = 0;
+  std::chrono::system_clock::time_point next_due_ = std::chrono::system_clock::time_point::max();
+
+  // What a call on a virtual clock reaches; cut off when the runner goes.
+  struct Wake {
+    std::mutex mutex;
+    ScheduleRunner* runner = nullptr;
+  };
+  std::shared_ptr<Wake> wake_;
 };
 
 }  // namespace quillet
