@@ -266,8 +266,9 @@ void ScheduleRunner::work(const std::string& device, Job job) {
     result = "已停止";
     events_.ended(entry, result);
   } else {
-    result = "已完成，" + duration_text(clock_->monotonic() - began);
-    events_.finished(entry, result);
+    const std::string summary = duration_text(clock_->monotonic() - began);
+    result = "已完成，" + summary;
+    events_.finished(entry, summary);
   }
   std::lock_guard<std::mutex> lock(mutex_);
   DeviceQueue& queue = devices_[device];

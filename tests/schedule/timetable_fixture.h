@@ -51,7 +51,7 @@ struct TimetableLog : ScheduleEvents {
   };
   std::mutex mutex;
   std::vector<Run> runs;
-  std::vector<std::string> started_slots, missed_slots, waited;
+  std::vector<std::string> started_slots, missed_slots, waited, ends;
   std::map<std::string, int> busy;  // runs going per device
   int overlaps = 0;
 
@@ -60,7 +60,10 @@ struct TimetableLog : ScheduleEvents {
     started_slots.push_back(e.name + "@" + slot.label);
   }
   void finished(const ScheduleEntry&, const std::string&) override {}
-  void ended(const ScheduleEntry&, const std::string&) override {}
+  void ended(const ScheduleEntry& e, const std::string& reason) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    ends.push_back(e.name + ": " + reason);
+  }
   void missed(const ScheduleEntry& e, const ScheduleSlot& slot) override {
     std::lock_guard<std::mutex> lock(mutex);
     missed_slots.push_back(e.name + "@" + slot.label);

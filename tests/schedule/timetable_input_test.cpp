@@ -94,7 +94,7 @@ TEST(TimetableInputTest, TheCommandLineRunsTheTimetableOnTheSimulatedGame) {
   EXPECT_TRUE(printed.contains("[定时] 已加载 1 项定时任务"));
   EXPECT_EQ(printed.count_prefix("[定时] 开始: 竞技场 (默认设备)，时段 "), 1u);
   EXPECT_TRUE(printed.contains("已达到参与场数上限 (1场)，停止脚本"));
-  EXPECT_EQ(printed.count_prefix("[定时] 完成: 竞技场 (默认设备)，已完成"), 1u);
+  EXPECT_EQ(printed.count_prefix("[定时] 完成: 竞技场 (默认设备)，用时 "), 1u);
   EXPECT_EQ(printed.lines().back(), "[定时] 定时任务已停止");
   for (const std::vector<std::string>& bad :
        {std::vector<std::string>{"schedule", file, "colour=red"},

@@ -162,6 +162,28 @@ TEST(TimetableTest, ARunStartedByHandHoldsTheDeviceQueue) {
   EXPECT_EQ(log.waited, (Labels{"竞技场"}));
 }
 
+TEST(TimetableTest, ARunThatCannotBeBuiltEndsWithItsErrorAndTheNextDayRunsAgain) {
+  LocalZone zone;
+  TimetableLog log;
+  auto clock = std::make_shared<VirtualClock>(testing::local("2026-12-14T19:00"));
+  int attempts = 0;
+  ScheduleRunner runner(
+      {testing::daily_at("晚间", "A", 20, 0)}, clock,
+      [&attempts](const ScheduleEntry&) -> std::shared_ptr<Script> {
+        ++attempts;
+        throw std::runtime_error("缺少模板");
+      },
+      log);
+  clock->call_at(26 * 3600, [&runner] { runner.stop(); });
+  runner.run();
+  EXPECT_EQ(attempts, 2);
+  EXPECT_EQ(log.ends, (Labels{"晚间: 出错: 缺少模板", "晚间: 出错: 缺少模板"}));
+  const auto states = runner.states();
+  ASSERT_EQ(states.size(), 1u);
+  EXPECT_EQ(states[0].last_result, "出错: 缺少模板");
+  EXPECT_EQ(states[0].next->label, "2026-12-16T20:00");
+}
+
 TEST(TimetablePlannerTest, NextRunFollowsTheLabelsNotTheClock) {
   LocalZone zone;
   ScheduleWhen when;
