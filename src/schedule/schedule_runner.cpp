@@ -195,7 +195,6 @@ void ScheduleRunner::plan(WallTime now, std::vector<std::function<void()>>& told
       keep.queued = true;
     }
   }
-  const WallTime before = next_due_;
   next_due_ = WallTime::max();
   for (size_t i = 0; i < entries_.size(); ++i) {
     if (!entries_[i].enabled || keeping_[i].queued)
@@ -207,8 +206,11 @@ void ScheduleRunner::plan(WallTime now, std::vector<std::function<void()>>& told
   // looks again at the moment its next slot comes, on whichever thread's
   // wait reaches it.
   if (auto* clock = dynamic_cast<VirtualClock*>(clock_.get());
-      clock && next_due_ != WallTime::max() && next_due_ != before) {
+      clock && next_due_ != WallTime::max()) {
     const double at = clock_->monotonic() + std::max(0.0, seconds_between(now, next_due_));
+    if (std::abs(at - wake_at_) < 0.5)
+      return;  // called already
+    wake_at_ = at;
     clock->call_at(at, [wake = wake_] {
       std::lock_guard<std::mutex> lock(wake->mutex);
       if (wake->runner)

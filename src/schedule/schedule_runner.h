@@ -106,6 +106,7 @@ class ScheduleRunner {
   std::chrono::system_clock::time_point planned_wall_;
   double planned_mono_ = 0;
   std::chrono::system_clock::time_point next_due_ = std::chrono::system_clock::time_point::max();
+  double wake_at_ = -1;  // the monotonic time a call on a virtual clock wakes it
 
   // What a call on a virtual clock reaches; cut off when the runner goes.
   struct Wake {
