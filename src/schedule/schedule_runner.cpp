@@ -57,11 +57,24 @@ ScheduleRunner::~ScheduleRunner() {
     wake_->runner = nullptr;
   }
   stop();
-  for (auto& [device, queue] : devices_) {
-    if (queue.worker.joinable())
-      queue.worker.join();
+  join_all();
+}
+
+void ScheduleRunner::join_all() {
+  std::vector<std::thread> workers;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    workers = std::move(ended_);
+    ended_.clear();
+    for (auto& [device, queue] : devices_) {
+      if (queue.worker.joinable())
+        workers.push_back(std::move(queue.worker));
+    }
   }
-  join_ended();
+  for (std::thread& worker : workers) {
+    if (worker.joinable())
+      worker.join();
+  }
 }
 
 void ScheduleRunner::stop() {
@@ -113,18 +126,7 @@ void ScheduleRunner::run() {
     pause_until(next_due());
   }
   // Stopped: the runs going were told to stop; wait for their ends.
-  std::vector<std::thread> workers;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    workers = std::move(ended_);
-    ended_.clear();
-    for (auto& [device, queue] : devices_) {
-      if (queue.worker.joinable())
-        workers.push_back(std::move(queue.worker));
-    }
-  }
-  for (std::thread& worker : workers)
-    worker.join();
+  join_all();
 }
 
 WallTime ScheduleRunner::next_due() {
@@ -286,8 +288,11 @@ void ScheduleRunner::work(const std::string& device, Job job) {
 }
 
 void ScheduleRunner::join_ended() {
-  for (std::thread& worker : ended_)
-    worker.join();
+  // A worker that ended after join_all() took its handle leaves an empty one.
+  for (std::thread& worker : ended_) {
+    if (worker.joinable())
+      worker.join();
+  }
   ended_.clear();
 }
 

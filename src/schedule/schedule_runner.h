@@ -87,6 +87,7 @@ class ScheduleRunner {
   void start_job(const std::string& device, DeviceQueue& queue, Job job);
   void work(const std::string& device, Job job);
   void join_ended();
+  void join_all();
   void pause_until(std::chrono::system_clock::time_point now);
   bool any_running() const;
 
