@@ -9,8 +9,14 @@
 #include "cli/cli_app.h"
 #include "config/config_codec.h"
 #include "config/secret_store.h"
+#include "memo_matcher.h"
+#include "schedule/watched_runs.h"
+#include "sim_runner.h"
+#include "sim_session.h"
 #include "support/print_capture.h"
+#include "support/sim_fixture.h"
 #include "support/temp_dir.h"
+#include "timetable_fixture.h"
 #include "utils/resource_path.h"
 
 namespace quillet {
@@ -107,6 +113,67 @@ TEST(TimetableInputTest, TheCommandLineRunsTheTimetableOnTheSimulatedGame) {
               }()),
               2);
   }
+}
+
+}  // namespace
+}  // namespace quillet
+
+namespace quillet {
+namespace {
+
+// Two simulated games on one virtual clock, one per serial.
+struct TwoGames {
+  std::shared_ptr<VirtualClock> clock;
+  std::map<std::string, Runtime> runtimes;
+  std::map<std::string, std::shared_ptr<sim::SimDevice>> devices;
+
+  TwoGames(const std::string& scenario_file, const std::string& start) {
+    testing::LocalZone zone_for_start;
+    clock = std::make_shared<VirtualClock>(testing::local(start));
+    for (const char* serial : {"emulator-5554", "emulator-5556"}) {
+      auto scenario = sim::load_scenario_file(testing::test_scenario(scenario_file));
+      scenario.devices = {{serial, "device"}};
+      auto device = std::make_shared<sim::SimDevice>(std::move(scenario), clock);
+      auto runner = std::make_shared<sim::SimRunner>(device, clock);
+      Runtime runtime{runner, clock, std::make_shared<sim::MemoMatcher>()};
+      runtime.hand_over = runner;
+      runtimes[serial] = runtime;
+      devices[serial] = device;
+    }
+  }
+};
+
+TEST(TimetableInputTest, DaysOfTheSimulatedGameOnTwoDevicesUnderTheWatchdog) {
+  testing::LocalZone zone;
+  TwoGames games("alliance.json", "2026-12-14T05:00");
+  auto entry = [](const char* name, const char* kind, const char* device) {
+    ScheduleEntry e = testing::daily_at(name, device, 6, 0);
+    e.kind = kind;
+    return e;
+  };
+  ScheduleEntry survival = entry("生存", "sa", "emulator-5554");
+  survival.options = {{"country", "木叶森林"}};
+  WatchdogSettings watchdog;  // no evidence folders
+  auto make = watched_runs(
+      "adb", "", [&games](const std::string& device) { return games.runtimes.at(device); },
+      watchdog);
+  testing::TimetableLog log;
+  ScheduleRunner runner({entry("联军", "alliance", "emulator-5554"), survival,
+                         entry("联军B", "alliance", "emulator-5556")},
+                        games.clock, make, log);
+  games.clock->call_at(3 * 24 * 3600, [&runner] { runner.stop(); });
+  testing::PrintCapture printed;
+  runner.run();
+  std::map<std::string, int> started;
+  for (const std::string& slot : log.started_slots)
+    ++started[slot.substr(0, slot.find('@'))];
+  EXPECT_EQ(started, (std::map<std::string, int>{{"联军", 3}, {"生存", 3}, {"联军B", 3}}));
+  EXPECT_EQ(std::count(log.waited.begin(), log.waited.end(), "生存"), 3);
+  EXPECT_TRUE(log.ends.empty()) << log.ends.front();
+  EXPECT_EQ(printed.count_prefix("忍界联军日常任务执行完毕"), 6u);
+  // Each device received its own runs' input.
+  for (const auto& [serial, device] : games.devices)
+    EXPECT_FALSE(device->events().empty()) << serial;
 }
 
 }  // namespace
