@@ -26,6 +26,7 @@ int run_command(const CliOptions& options, const Runtime& runtime) {
   add_run_command(table);
   add_report_command(table);
   add_templates_command(table);
+  add_schedule_command(table);
   auto command = table.find(options.command);
   if (command == table.end())
     return usage_error("未知命令: " + options.command + "\n" + cli_usage());
@@ -59,7 +60,7 @@ int run_cli(const std::vector<std::string>& args) {
     // Choosing a method takes nine captures and a log line: worth it for a
     // script that captures for minutes, not for one look whose output may
     // be a single line of JSON.
-    if (options->command != "run" && options->command != "replay")
+    if (options->command != "run" && options->command != "replay" && options->command != "schedule")
       runtime.capture_methods.reset();
     return run_command(*options, runtime);
   }

@@ -32,6 +32,7 @@ void add_replay_command(std::map<std::string, CliCommand>& table);
 void add_run_command(std::map<std::string, CliCommand>& table);
 void add_report_command(std::map<std::string, CliCommand>& table);
 void add_templates_command(std::map<std::string, CliCommand>& table);
+void add_schedule_command(std::map<std::string, CliCommand>& table);
 
 // Prints a usage error for a command and gives the exit status 2.
 int usage_error(const std::string& message);

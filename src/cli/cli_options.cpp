@@ -92,6 +92,8 @@ std::string cli_usage() {
          "  templates reset DIR/NAME        恢复内置模板 (自定义文件先备份)\n"
          "  templates export FILE.zip [--name NAME] [--note NOTE]  导出模板包\n"
          "  templates import FILE.zip [--dry-run]  导入模板包 (--dry-run 只列出将替换的模板)\n"
+         "  schedule [FILE] [stop_after=SECONDS]  按定时任务运行 (FILE 中的 schedule，默认 "
+         "config.json)，直到 Ctrl-C\n"
          "  report FILE.zip                 导出问题报告 "
          "(日志、错误记录、去除密钥的配置、版本、设备)\n";
 }

@@ -1,10 +1,9 @@
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 #include "cli/cli_context.h"
 #include "cli/script_options.h"
+#include "cli/stop_after.h"
 #include "cli/watchdog_options.h"
 #include "platform/clock.h"
 #include "platform/interrupt_watcher.h"
@@ -16,44 +15,6 @@
 namespace quillet::cli {
 
 namespace {
-
-// Calls `stop` once `seconds` have passed on the runtime's clock, unless it
-// is dropped first. On a virtual clock the stop is scheduled in its time;
-// on the real one a helper thread waits.
-class StopAfter {
- public:
-  StopAfter(Clock& clock, std::optional<double> seconds, std::function<void()> stop) {
-    if (!seconds)
-      return;
-    if (auto* virtual_clock = dynamic_cast<VirtualClock*>(&clock)) {
-      virtual_clock->call_after(*seconds, std::move(stop));
-      return;
-    }
-    waiter_ = std::thread([this, seconds, stop = std::move(stop)] {
-      std::unique_lock<std::mutex> lock(mutex_);
-      if (!done_cv_.wait_for(lock, wait_duration(*seconds), [this] { return done_; }))
-        stop();
-    });
-  }
-  ~StopAfter() {
-    if (!waiter_.joinable())
-      return;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      done_ = true;
-    }
-    done_cv_.notify_all();
-    waiter_.join();
-  }
-  StopAfter(const StopAfter&) = delete;
-  StopAfter& operator=(const StopAfter&) = delete;
-
- private:
-  std::mutex mutex_;
-  std::condition_variable done_cv_;
-  bool done_ = false;
-  std::thread waiter_;
-};
 
 // Runs a script's start() on a worker thread while Ctrl-C stops it; gives
 // the exit status: 0 when the run ended by itself or was stopped after its

@@ -2,6 +2,9 @@
 
 #include <array>
 #include <string>
+#include <vector>
+
+#include "schedule/schedule_entry.h"
 
 namespace quillet {
 
@@ -36,13 +39,15 @@ struct AppConfig {
   // Runs started from the window go under the watchdog (as the command
   // line's do unless told watchdog=false).
   bool watchdog = true;
+  // The timetable: the runs started on their own at their times.
+  std::vector<ScheduleEntry> schedule;
 
   bool operator==(const AppConfig& other) const;
   bool operator!=(const AppConfig& other) const { return !(*this == other); }
 };
 
 // The file's keys, in the order they are written.
-inline constexpr std::array<const char*, 21> kConfigKeys = {
+inline constexpr std::array<const char*, 22> kConfigKeys = {
     "adb_path",
     "tow_password",
     "startup_animation",
@@ -64,6 +69,7 @@ inline constexpr std::array<const char*, 21> kConfigKeys = {
     "game_package",
     "game_activity",
     "watchdog",
+    "schedule",
 };
 
 // The most characters the in-game secondary password has.

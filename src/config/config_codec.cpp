@@ -211,6 +211,13 @@ ConfigApplyReport apply_config_json(const json& file, AppConfig& config, SecretS
       *target = text;
     });
   }
+  // Each entry on its own: a bad one is refused with its line, the rest kept.
+  const ScheduleReading timetable = schedule_from_json(stored_or(file, "schedule", json()));
+  config.schedule = timetable.entries;
+  for (const std::string& refused : timetable.refused) {
+    report.lines.push_back("加载配置失败: " + refused);
+    ++report.rejected;
+  }
   return report;
 }
 
@@ -248,6 +255,7 @@ nlohmann::ordered_json config_to_json(const AppConfig& config, SecretStore& secr
   out["game_package"] = trim(config.game_package);
   out["game_activity"] = trim(config.game_activity);
   out["watchdog"] = config.watchdog;
+  out["schedule"] = schedule_to_json(config.schedule);
   return out;
 }
 
@@ -264,7 +272,7 @@ bool AppConfig::operator==(const AppConfig& o) const {
          arena_battle_mode == o.arena_battle_mode && arena_max_matches == o.arena_max_matches &&
          champion_max_matches == o.champion_max_matches && attack_strategy == o.attack_strategy &&
          capture_png_only == o.capture_png_only && game_package == o.game_package &&
-         game_activity == o.game_activity && watchdog == o.watchdog;
+         game_activity == o.game_activity && watchdog == o.watchdog && schedule == o.schedule;
 }
 
 }  // namespace quillet

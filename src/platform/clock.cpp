@@ -60,6 +60,12 @@ void VirtualClock::call_after(double delay, std::function<void()> callback) {
   scheduled_.emplace(now_ + delay, std::move(callback));
 }
 
+void VirtualClock::shift_wall(double seconds) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  wall_origin_ += std::chrono::duration_cast<std::chrono::system_clock::duration>(
+      std::chrono::duration<double>(seconds));
+}
+
 void VirtualClock::run_due(double until) {
   for (;;) {
     std::function<void()> callback;

@@ -48,6 +48,9 @@ class VirtualClock : public Clock {
   // Runs `callback` once virtual time reaches `at` (monotonic seconds).
   void call_at(double at, std::function<void()> callback);
   void call_after(double delay, std::function<void()> callback);
+  // Sets the wall clock forward or back by `seconds` (a clock set by hand,
+  // a PC waking from sleep); the monotonic time and its callbacks stay.
+  void shift_wall(double seconds);
 
  private:
   void run_due(double until);

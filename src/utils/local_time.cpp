@@ -167,3 +167,45 @@ std::string format_date(std::chrono::system_clock::time_point when) {
 }
 
 }  // namespace quillet
+
+namespace quillet {
+
+namespace {
+
+// Days from 1970-01-01 to a proleptic Gregorian date; the day may run past
+// its month, which simply counts on.
+long long days_from_civil(int year, int month, int day) {
+  year -= month <= 2;
+  const long long era = (year >= 0 ? year : year - 399) / 400;
+  const long long of_era = year - era * 400;
+  const long long of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + 1;
+  const long long day_of_era = of_era * 365 + of_era / 4 - of_era / 100 + (of_year - 1);
+  return era * 146097 + day_of_era - 719468 + (day - 1);
+}
+
+}  // namespace
+
+LocalDate local_date_of(std::chrono::system_clock::time_point when) {
+  const std::tm local = to_local(when);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+LocalMinute local_minute(LocalDate date, int days, int minutes) {
+  std::tm local{};
+  local.tm_year = date.year - 1900;
+  local.tm_mon = date.month - 1;
+  local.tm_mday = date.day + days;
+  local.tm_min = minutes;
+  LocalMinute minute;
+  local.tm_isdst = -1;
+  const std::time_t seconds = std::mktime(&local);  // normalises `local` too
+  minute.at = std::chrono::system_clock::from_time_t(seconds);
+  char buffer[32];
+  std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M", &local);
+  minute.label = buffer;
+  const long long count = days_from_civil(date.year, date.month, date.day + days);
+  minute.weekday = static_cast<int>(((count % 7) + 7 + 4) % 7);  // 1970-01-01 was a Thursday
+  return minute;
+}
+
+}  // namespace quillet

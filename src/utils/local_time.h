@@ -29,6 +29,28 @@ std::optional<std::chrono::system_clock::time_point> parse_local_iso(const std::
 std::chrono::system_clock::time_point latest_local_hour(std::chrono::system_clock::time_point when,
                                                         int hour);
 
+// A calendar date of the local clock.
+struct LocalDate {
+  int year = 1970;
+  int month = 1;  // 1 to 12
+  int day = 1;    // 1 to 31
+};
+
+LocalDate local_date_of(std::chrono::system_clock::time_point when);
+
+// A minute of the local clock: when it begins, its "YYYY-MM-DDTHH:MM", and
+// the weekday of the date it was counted from (0 = Sunday).
+struct LocalMinute {
+  std::chrono::system_clock::time_point at;
+  std::string label;
+  int weekday = 0;
+};
+
+// `minutes` after the local midnight of `date` plus `days` days. The
+// calendar carries minutes past midnight into the next day, and a time
+// inside a summer-time gap comes out moved by the gap (its label says where).
+LocalMinute local_minute(LocalDate date, int days, int minutes);
+
 }  // namespace quillet
 
 namespace quillet {

@@ -14,7 +14,7 @@ const char* const kCreateTable =
 }  // namespace
 
 WallTime game_day_start(WallTime now) {
-  return latest_local_hour(now, 5);
+  return latest_local_hour(now, kGameDayStartHour);
 }
 
 SweepRecord::SweepRecord(std::string path) : path_(std::move(path)) {

@@ -10,6 +10,9 @@ namespace quillet {
 
 using WallTime = std::chrono::system_clock::time_point;
 
+// The game's daily reset: a game day begins at this local hour.
+inline constexpr int kGameDayStartHour = 5;
+
 // The start of the game day that `now` lies in: 05:00:00 local time of the
 // same day when `now` is at or past it, else of the day before.
 WallTime game_day_start(WallTime now);
