@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include <opencv2/imgproc.hpp>
+
 #include "image_recognition/image_recognizer.h"
 #include "support/print_capture.h"
 #include "templates/template_catalogue.h"

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "image_recognition/image_recognizer.h"
 #include "image_recognition/user_template_run.h"
