@@ -304,7 +304,12 @@ TEST_P(CatalogueKindRunTest, WhatTheKindSearchesOnItsScenarioIsListedUnderIt) {
   runtime.matcher = recorder;
   testing::PrintCapture printed;
   auto script = kind->create("", "adb", options.with_defaults(kind->options), runtime);
-  session.clock->call_after(600, [script] { script->stop(); });
+  // Held weakly: a run that ends sooner leaves the call with the clock,
+  // which the script's runtime holds.
+  session.clock->call_after(600, [weak = std::weak_ptr<Script>(script)] {
+    if (auto alive = weak.lock())
+      alive->stop();
+  });
   std::thread worker([&] {
     try {
       script->start();
