@@ -33,6 +33,13 @@ struct ZipCloser {
 };
 using Archive = std::unique_ptr<zip_t, ZipCloser>;
 
+// A member being read, closed however its writing ends (an error may leave
+// the write by an exception).
+struct MemberCloser {
+  void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+using OpenMember = std::unique_ptr<zip_file_t, MemberCloser>;
+
 std::string archive_error(zip_t* archive) {
   return zip_error_strerror(zip_get_error(archive));
 }
@@ -94,13 +101,11 @@ class MemberSource : public ByteSource {
 };
 
 Status extract_file(zip_t* archive, const Member& member, const fs::path& target, SystemOps& ops) {
-  zip_file_t* file = zip_fopen_index(archive, member.index, 0);
-  if (file == nullptr)
+  OpenMember file(zip_fopen_index(archive, member.index, 0));
+  if (!file)
     return Status::failure(archive_error(archive));
-  MemberSource source(file);
-  Status written = ops.write_file(target, source, member.perms);
-  zip_fclose(file);
-  return written;
+  MemberSource source(file.get());
+  return ops.write_file(target, source, member.perms);
 }
 
 }  // namespace
