@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 #include <opencv2/imgcodecs.hpp>
@@ -44,7 +43,16 @@ std::optional<cv::Mat> read_template_file(const std::string& path, std::string& 
     error = "无法读取模板文件 " + path;
     return std::nullopt;
   }
-  std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  // Read whole by its size: every search reads its template anew, and a
+  // character at a time that cost more than the decoding.
+  file.seekg(0, std::ios::end);
+  const std::streamoff size = file.tellg();
+  file.seekg(0, std::ios::beg);
+  std::vector<char> bytes(size > 0 ? static_cast<size_t>(size) : 0);
+  if (!file || !file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+    error = "无法读取模板文件 " + path;
+    return std::nullopt;
+  }
   const int colour_type = png_colour_type(bytes);
   if (colour_type != -1 && colour_type != 2 && colour_type != 6) {
     error = std::string("不支持的图像模式（") + colour_type_name(colour_type) + "）: " + path;
