@@ -334,28 +334,31 @@ PackResult export_template_pack(const TemplateFolders& folders, const std::strin
   return result;
 }
 
-PackResult inspect_template_pack(const std::string& zip_path,
-                                 const std::function<bool(const std::string&)>& known) {
+namespace {
+
+// What a pack holds, checked; against the user's folder when there is one.
+PackResult inspected(const TemplateFolders* folders, const std::string& zip_path,
+                     const std::function<bool(const std::string&)>& known) {
   PackResult result;
   auto pack = check_pack(zip_path, known, result);
   if (!pack)
     return result;
   result.info = pack->info;
-  sort_out(nullptr, *pack, result);
+  sort_out(folders, *pack, result);
   result.ok = true;
   return result;
 }
 
+}  // namespace
+
+PackResult inspect_template_pack(const std::string& zip_path,
+                                 const std::function<bool(const std::string&)>& known) {
+  return inspected(nullptr, zip_path, known);
+}
+
 PackResult inspect_template_pack_for(const TemplateFolders& folders, const std::string& zip_path,
                                      const std::function<bool(const std::string&)>& known) {
-  PackResult result;
-  auto pack = check_pack(zip_path, known, result);
-  if (!pack)
-    return result;
-  result.info = pack->info;
-  sort_out(&folders, *pack, result);
-  result.ok = true;
-  return result;
+  return inspected(&folders, zip_path, known);
 }
 
 PackResult import_template_pack(const TemplateFolders& folders, const std::string& zip_path,
